@@ -1,0 +1,19 @@
+#pragma once
+
+#include "framework/core/window.h"
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace fw::gtk {
+
+// Puts a download under a window's download handler: asked before the transfer starts with the
+// proposed destination (Downloads folder + suggested name), which it may replace or refuse, and
+// told when the download ends. The handler copy lives as long as the download object.
+// Main thread only.
+void watch_download(WebKitDownload* download, const DownloadHandler& handler,
+                    const std::optional<std::filesystem::path>& downloads_dir);
+
+} // namespace fw::gtk

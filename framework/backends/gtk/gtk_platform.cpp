@@ -1,0 +1,441 @@
+#include "framework/backends/gtk/gtk_platform.h"
+
+#include "framework/backends/gtk/display_queries.h"
+#include "framework/backends/gtk/download_watch.h"
+#include "framework/backends/gtk/notifier.h"
+#include "framework/backends/gtk/opener.h"
+#include "framework/backends/gtk/xdg_directories.h"
+
+#include <gtk/gtk.h>
+
+#include <system_error>
+
+namespace fw::gtk {
+namespace {
+
+Result<> no_window(const std::string& label) {
+  return fail("Window " + label + " not found");
+}
+
+// Visits every item of a menu model with the given id.
+template <class Visit> bool for_each_with_id(std::vector<MenuItem>& items, const std::string& id,
+                                             const Visit& visit) {
+  bool found = false;
+  for (auto& item : items) {
+    if (item.id == id) {
+      visit(item);
+      found = true;
+    }
+    found = for_each_with_id(item.children, id, visit) || found;
+  }
+  return found;
+}
+
+const char* editing_command(PredefinedItem which) {
+  switch (which) {
+  case PredefinedItem::Undo:
+    return WEBKIT_EDITING_COMMAND_UNDO;
+  case PredefinedItem::Redo:
+    return WEBKIT_EDITING_COMMAND_REDO;
+  case PredefinedItem::Cut:
+    return WEBKIT_EDITING_COMMAND_CUT;
+  case PredefinedItem::Copy:
+    return WEBKIT_EDITING_COMMAND_COPY;
+  case PredefinedItem::Paste:
+    return WEBKIT_EDITING_COMMAND_PASTE;
+  case PredefinedItem::SelectAll:
+    return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
+GtkPlatform::GtkPlatform() = default;
+
+GtkPlatform::~GtkPlatform() {
+  windows_.clear();
+  trays_.clear();
+  context_.reset();
+  if (tray_icon_dir_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(*tray_icon_dir_, ignored);
+  }
+}
+
+Result<> GtkPlatform::init(PlatformHost& host) {
+  if (!gtk_init_check(nullptr, nullptr))
+    return fail("Cannot open the display");
+  host_ = &host;
+  context_ = std::make_unique<WebContext>(
+      [this](const std::string& path) { return host_->serve_asset(path); },
+      [this](WebKitDownload* download) { start_download(download); });
+  return {};
+}
+
+int GtkPlatform::run(std::function<void()> on_ready) { return loop_.run(std::move(on_ready)); }
+
+void GtkPlatform::post(std::function<void()> task) { loop_.queue()->post(std::move(task)); }
+
+void GtkPlatform::quit(int code) { loop_.quit(code); }
+
+WebWindow* GtkPlatform::find(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Result<WebWindow*> GtkPlatform::require(const std::string& label) {
+  if (auto* window = find(label))
+    return window;
+  return std::unexpected(no_window(label).error());
+}
+
+template <class Action>
+auto GtkPlatform::with_window(const std::string& label, Action&& action)
+    -> Result<std::invoke_result_t<Action, WebWindow*>> {
+  WebWindow* window = find(label);
+  if (!window)
+    return std::unexpected(no_window(label).error());
+  if constexpr (std::is_void_v<std::invoke_result_t<Action, WebWindow*>>) {
+    action(window);
+    return {};
+  } else {
+    return action(window);
+  }
+}
+
+Result<> GtkPlatform::create_window(const WindowSpec& spec) {
+  if (!host_)
+    return fail("The platform is not initialised");
+  if (windows_.contains(spec.label))
+    return fail("A window with the label " + spec.label + " already exists");
+  auto window = std::make_unique<WebWindow>(spec, *context_, *host_, *this, loop_.queue(),
+                                            document_ids_);
+  // Undecorated windows (popups such as a quick-entry box) get no menu bar.
+  if (app_menu_ && spec.decorations)
+    window->set_menu(app_menu_, window_menu_actions(spec.label));
+  windows_.emplace(spec.label, std::move(window));
+  return {};
+}
+
+bool GtkPlatform::has_window(const std::string& label) { return windows_.contains(label); }
+
+std::vector<std::string> GtkPlatform::window_labels() {
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : windows_)
+    labels.push_back(label);
+  return labels;
+}
+
+Result<> GtkPlatform::show(const std::string& label) {
+  auto window = require(label);
+  if (!window)
+    return std::unexpected(window.error());
+  (*window)->show();
+  return {};
+}
+
+Result<> GtkPlatform::hide(const std::string& label) {
+  auto window = require(label);
+  if (!window)
+    return std::unexpected(window.error());
+  (*window)->hide();
+  return {};
+}
+
+Result<> GtkPlatform::set_focus(const std::string& label) {
+  auto window = require(label);
+  if (!window)
+    return std::unexpected(window.error());
+  (*window)->focus();
+  return {};
+}
+
+Result<> GtkPlatform::unminimize(const std::string& label) {
+  auto window = require(label);
+  if (!window)
+    return std::unexpected(window.error());
+  (*window)->unminimize();
+  return {};
+}
+
+Result<bool> GtkPlatform::is_visible(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->is_visible(); });
+}
+
+Result<bool> GtkPlatform::is_minimized(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->is_minimized(); });
+}
+
+Result<> GtkPlatform::set_position(const std::string& label, PhysicalPosition position) {
+  return with_window(label, [&](WebWindow* w) { w->set_position(position); });
+}
+
+Result<> GtkPlatform::set_inner_size(const std::string& label, LogicalSize size) {
+  return with_window(label, [&](WebWindow* w) { w->set_inner_size(size); });
+}
+
+Result<PhysicalSize> GtkPlatform::outer_size(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->outer_size(); });
+}
+
+Result<PhysicalPosition> GtkPlatform::outer_position(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->outer_position(); });
+}
+
+Result<double> GtkPlatform::scale_factor(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->scale_factor(); });
+}
+
+Result<bool> GtkPlatform::is_maximized(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->is_maximized(); });
+}
+
+Result<> GtkPlatform::set_maximized(const std::string& label, bool maximized) {
+  return with_window(label, [&](WebWindow* w) { w->set_maximized(maximized); });
+}
+
+Result<> GtkPlatform::start_dragging(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { w->start_dragging(); });
+}
+
+Result<> GtkPlatform::set_background_color(const std::string& label, std::uint32_t rgba) {
+  return with_window(label, [&](WebWindow* w) { w->set_background_color(rgba); });
+}
+
+Result<> GtkPlatform::destroy(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end())
+    return no_window(label);
+  // Out of the map first, so the host sees the window gone when it hears of it.
+  auto window = std::move(it->second);
+  windows_.erase(it);
+  window.reset();
+  if (last_focused_ == label)
+    last_focused_.clear();
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::Destroyed;
+  host_->on_window_event(label, event);
+  return {};
+}
+
+Result<std::string> GtkPlatform::current_url(const std::string& label) {
+  return with_window(label, [](WebWindow* w) {
+    if (!w->bridge().document_url().empty())
+      return w->bridge().document_url();
+    const char* uri = webkit_web_view_get_uri(w->view());
+    return std::string(uri ? uri : "");
+  });
+}
+
+Result<> GtkPlatform::navigate(const std::string& label, const std::string& url) {
+  return with_window(label, [&](WebWindow* w) { w->navigate(url); });
+}
+
+Result<> GtkPlatform::eval(const std::string& label, const std::string& script) {
+  return with_window(label, [&](WebWindow* w) { w->eval(script); });
+}
+
+void GtkPlatform::deliver_event(const std::string& label, std::uint64_t document_id,
+                                const Json& message) {
+  if (auto* window = find(label))
+    window->bridge().deliver_event(document_id, message);
+}
+
+std::vector<Monitor> GtkPlatform::monitors() { return list_monitors(); }
+
+std::optional<PhysicalPosition> GtkPlatform::cursor_position() { return pointer_position(); }
+
+void GtkPlatform::close_requested(const std::string& label) {
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::CloseRequested;
+  host_->on_window_event(label, event);
+  // The host may have destroyed the window itself while handling the request.
+  if (!event.close_prevented && find(label))
+    (void)destroy(label);
+}
+
+void GtkPlatform::window_event(const std::string& label, WindowEvent::Kind kind) {
+  if (kind == WindowEvent::Kind::Focused)
+    last_focused_ = label;
+  WindowEvent event;
+  event.kind = kind;
+  host_->on_window_event(label, event);
+}
+
+MenuActions GtkPlatform::window_menu_actions(const std::string& label) {
+  // Posted, not run inline: a handler may replace or destroy the very menu being activated.
+  MenuActions actions;
+  actions.on_item = [this](const std::string& id) {
+    post([this, id] { host_->on_menu_event(id); });
+  };
+  actions.on_predefined = [this, label](PredefinedItem which) {
+    post([this, label, which] { run_predefined(label, which); });
+  };
+  return actions;
+}
+
+void GtkPlatform::run_predefined(const std::string& label, PredefinedItem which) {
+  WebWindow* window = find(label);
+  if (!window)
+    return;
+  if (const char* command = editing_command(which)) {
+    webkit_web_view_execute_editing_command(window->view(), command);
+    return;
+  }
+  switch (which) {
+  case PredefinedItem::Hide:
+    window->hide();
+    break;
+  case PredefinedItem::HideOthers:
+    for (auto& [other, w] : windows_)
+      if (other != label)
+        w->hide();
+    break;
+  case PredefinedItem::CloseWindow:
+    close_requested(label);
+    break;
+  case PredefinedItem::Fullscreen:
+    window->set_fullscreen(!window->is_fullscreen());
+    break;
+  case PredefinedItem::Minimize:
+    window->minimize();
+    break;
+  case PredefinedItem::Maximize:
+    window->set_maximized(!window->is_maximized());
+    break;
+  default:
+    break;
+  }
+}
+
+Result<> GtkPlatform::set_app_menu(const Menu& menu) {
+  app_menu_ = menu;
+  for (auto& [label, window] : windows_)
+    if (window->spec().decorations)
+      window->set_menu(app_menu_, window_menu_actions(label));
+  return {};
+}
+
+Result<> GtkPlatform::set_menu_item_text(const std::string& id, const std::string& text) {
+  bool found = false;
+  if (app_menu_)
+    found = for_each_with_id(app_menu_->items, id, [&](MenuItem& item) { item.text = text; });
+  for (auto& [label, window] : windows_)
+    if (auto* menu = window->menu())
+      found = menu->set_text(id, text) || found;
+  for (auto& [tray_id, tray] : trays_)
+    found = tray->menu().set_text(id, text) || found;
+  if (!found)
+    return fail("Menu item " + id + " not found");
+  return {};
+}
+
+Result<> GtkPlatform::set_menu_item_enabled(const std::string& id, bool enabled) {
+  bool found = false;
+  if (app_menu_)
+    found =
+        for_each_with_id(app_menu_->items, id, [&](MenuItem& item) { item.enabled = enabled; });
+  for (auto& [label, window] : windows_)
+    if (auto* menu = window->menu())
+      found = menu->set_enabled(id, enabled) || found;
+  for (auto& [tray_id, tray] : trays_)
+    found = tray->menu().set_enabled(id, enabled) || found;
+  if (!found)
+    return fail("Menu item " + id + " not found");
+  return {};
+}
+
+Result<std::filesystem::path> GtkPlatform::tray_icon_dir() {
+  if (tray_icon_dir_)
+    return *tray_icon_dir_;
+  // A private (0700) folder: the icon file's path is published on the session bus.
+  std::string pattern = std::string(g_get_user_runtime_dir()) + "/fw-tray-XXXXXX";
+  if (!g_mkdtemp_full(pattern.data(), 0700))
+    return fail("Could not create a folder for the tray icon");
+  tray_icon_dir_ = pattern;
+  return *tray_icon_dir_;
+}
+
+Result<> GtkPlatform::create_tray(const TraySpec& spec) {
+  if (trays_.contains(spec.id))
+    return fail("A tray icon with the id " + spec.id + " already exists");
+  auto dir = tray_icon_dir();
+  if (!dir)
+    return std::unexpected(dir.error());
+  MenuActions actions;
+  const std::string tray_id = spec.id;
+  actions.on_item = [this, tray_id](const std::string& item_id) {
+    post([this, tray_id, item_id] { host_->on_tray_menu_event(tray_id, item_id); });
+  };
+  // A tray menu belongs to no window; its window actions apply to the last focused one.
+  actions.on_predefined = [this](PredefinedItem which) {
+    post([this, which] { run_predefined(last_focused_, which); });
+  };
+  auto tray = TrayIcon::create(spec, std::move(actions), *dir);
+  if (!tray)
+    return std::unexpected(tray.error());
+  trays_.emplace(spec.id, std::move(*tray));
+  return {};
+}
+
+Result<> GtkPlatform::set_tray_tooltip(const std::string& tray_id, const std::string& tooltip) {
+  auto it = trays_.find(tray_id);
+  if (it == trays_.end())
+    return fail("Tray icon " + tray_id + " not found");
+  it->second->set_tooltip(tooltip);
+  return {};
+}
+
+Result<> GtkPlatform::set_tray_menu(const std::string& tray_id, const Menu& menu) {
+  auto it = trays_.find(tray_id);
+  if (it == trays_.end())
+    return fail("Tray icon " + tray_id + " not found");
+  it->second->set_menu(menu);
+  return {};
+}
+
+Result<> GtkPlatform::register_shortcut(const std::string& accelerator,
+                                        std::function<void(bool pressed)> on_state) {
+  return shortcuts_.add(accelerator, std::move(on_state));
+}
+
+Result<> GtkPlatform::unregister_shortcut(const std::string& accelerator) {
+  return shortcuts_.remove(accelerator);
+}
+
+Result<> GtkPlatform::open_url(const std::string& url) {
+  return open_with_default_handler(url, loop_.queue());
+}
+
+Result<> GtkPlatform::notify(const std::string& app_name, const std::string& title,
+                             const std::string& body) {
+  return show_notification(app_name, title, body);
+}
+
+AppDirectories GtkPlatform::directories(const std::string& app_identifier) {
+  return xdg_directories(app_identifier);
+}
+
+CredentialStore& GtkPlatform::credential_store() { return credentials_; }
+
+void GtkPlatform::start_download(WebKitDownload* download) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  for (auto& [label, window] : windows_) {
+    if (window->view() == view) {
+      if (window->spec().on_download)
+        watch_download(download, window->spec().on_download,
+                       xdg_directories(std::string()).downloads);
+      return;
+    }
+  }
+}
+
+} // namespace fw::gtk
+
+namespace fw {
+
+std::unique_ptr<Platform> create_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+
+} // namespace fw

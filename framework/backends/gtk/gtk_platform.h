@@ -1,0 +1,106 @@
+#pragma once
+
+#include "framework/backends/gtk/global_shortcuts.h"
+#include "framework/backends/gtk/main_loop.h"
+#include "framework/backends/gtk/page_bridge.h"
+#include "framework/backends/gtk/secret_credential_store.h"
+#include "framework/backends/gtk/tray_icon.h"
+#include "framework/backends/gtk/web_context.h"
+#include "framework/backends/gtk/web_window.h"
+#include "framework/core/platform.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+namespace fw::gtk {
+
+// fw::Platform on GTK 3 and WebKitGTK 4.1. Main thread only, except where platform.h says a
+// method may be called from any thread (post, open_url, notify, directories, the credential
+// store).
+class GtkPlatform final : public Platform, public WindowObserver {
+public:
+  GtkPlatform();
+  ~GtkPlatform() override;
+
+  Result<> init(PlatformHost& host) override;
+  int run(std::function<void()> on_ready) override;
+  void post(std::function<void()> task) override;
+  void quit(int code) override;
+
+  Result<> create_window(const WindowSpec& spec) override;
+  bool has_window(const std::string& label) override;
+  std::vector<std::string> window_labels() override;
+  Result<> show(const std::string& label) override;
+  Result<> hide(const std::string& label) override;
+  Result<> set_focus(const std::string& label) override;
+  Result<> unminimize(const std::string& label) override;
+  Result<bool> is_visible(const std::string& label) override;
+  Result<bool> is_minimized(const std::string& label) override;
+  Result<> set_position(const std::string& label, PhysicalPosition position) override;
+  Result<> set_inner_size(const std::string& label, LogicalSize size) override;
+  Result<PhysicalSize> outer_size(const std::string& label) override;
+  Result<PhysicalPosition> outer_position(const std::string& label) override;
+  Result<double> scale_factor(const std::string& label) override;
+  Result<bool> is_maximized(const std::string& label) override;
+  Result<> set_maximized(const std::string& label, bool maximized) override;
+  Result<> start_dragging(const std::string& label) override;
+  Result<> set_background_color(const std::string& label, std::uint32_t rgba) override;
+  Result<> destroy(const std::string& label) override;
+  Result<std::string> current_url(const std::string& label) override;
+  Result<> navigate(const std::string& label, const std::string& url) override;
+  Result<> eval(const std::string& label, const std::string& script) override;
+  void deliver_event(const std::string& label, std::uint64_t document_id,
+                     const Json& message) override;
+  std::vector<Monitor> monitors() override;
+  std::optional<PhysicalPosition> cursor_position() override;
+
+  Result<> set_app_menu(const Menu& menu) override;
+  Result<> set_menu_item_text(const std::string& id, const std::string& text) override;
+  Result<> set_menu_item_enabled(const std::string& id, bool enabled) override;
+  Result<> create_tray(const TraySpec& spec) override;
+  Result<> set_tray_tooltip(const std::string& tray_id, const std::string& tooltip) override;
+  Result<> set_tray_menu(const std::string& tray_id, const Menu& menu) override;
+
+  Result<> register_shortcut(const std::string& accelerator,
+                             std::function<void(bool pressed)> on_state) override;
+  Result<> unregister_shortcut(const std::string& accelerator) override;
+  Result<> open_url(const std::string& url) override;
+  Result<> notify(const std::string& app_name, const std::string& title,
+                  const std::string& body) override;
+  AppDirectories directories(const std::string& app_identifier) override;
+  CredentialStore& credential_store() override;
+
+  // WindowObserver
+  void close_requested(const std::string& label) override;
+  void window_event(const std::string& label, WindowEvent::Kind kind) override;
+
+private:
+  WebWindow* find(const std::string& label);
+  Result<WebWindow*> require(const std::string& label);
+  // Runs `action` on the window, or fails with "Window LABEL not found".
+  template <class Action>
+  auto with_window(const std::string& label, Action&& action)
+      -> Result<std::invoke_result_t<Action, WebWindow*>>;
+  MenuActions window_menu_actions(const std::string& label);
+  void run_predefined(const std::string& label, PredefinedItem which);
+  void start_download(WebKitDownload* download);
+  Result<std::filesystem::path> tray_icon_dir();
+
+  PlatformHost* host_ = nullptr;
+  MainLoop loop_;
+  DocumentIds document_ids_;
+  std::unique_ptr<WebContext> context_;
+  std::map<std::string, std::unique_ptr<WebWindow>> windows_;
+  std::optional<Menu> app_menu_;
+  std::map<std::string, std::unique_ptr<TrayIcon>> trays_;
+  std::optional<std::filesystem::path> tray_icon_dir_;
+  std::string last_focused_;
+  GlobalShortcuts shortcuts_;
+  SecretCredentialStore credentials_;
+};
+
+} // namespace fw::gtk

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace fw::gtk {
+
+// The queue through which any thread hands work to the GTK main loop. Shared (not owned by the
+// loop alone) so a closure that settles a page call later can still post safely after the
+// platform is gone: its task is then dropped.
+//
+// Thread contract: `post` from any thread; `close` on the main thread.
+class TaskQueue {
+public:
+  // Queues `task` to run on the main loop, in posting order. Dropped (destroyed unrun) when the
+  // queue is closed.
+  void post(std::function<void()> task);
+  // Stops accepting work and destroys the tasks still waiting.
+  void close();
+
+private:
+  struct Task;
+  static int dispatch(void* data);
+  static void destroy(void* data);
+
+  std::mutex mutex_;
+  bool accepting_ = true;
+  std::set<unsigned> pending_sources_;
+};
+
+// gtk_main with a start hook, an exit code and the shared task queue.
+// Thread contract: main thread only, except `queue()` whose result is thread-safe.
+class MainLoop {
+public:
+  MainLoop() : queue_(std::make_shared<TaskQueue>()) {}
+  ~MainLoop();
+  MainLoop(const MainLoop&) = delete;
+  MainLoop& operator=(const MainLoop&) = delete;
+
+  // Runs until `quit`; `on_ready` runs once from the loop. Posted work queued before this call
+  // runs once the loop starts. Returns the code given to `quit`.
+  int run(std::function<void()> on_ready);
+  void quit(int code);
+  const std::shared_ptr<TaskQueue>& queue() const { return queue_; }
+
+private:
+  std::shared_ptr<TaskQueue> queue_;
+  int exit_code_ = 0;
+  bool running_ = false;
+  bool quit_requested_ = false;
+};
+
+} // namespace fw::gtk

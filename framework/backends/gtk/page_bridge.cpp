@@ -1,0 +1,250 @@
+#include "framework/backends/gtk/page_bridge.h"
+
+#include "framework/backends/gtk/bridge_scripts.h"
+
+#include <map>
+#include <string_view>
+
+namespace fw::gtk {
+namespace {
+
+// The isolated world holding the relay and the message handler; page scripts cannot see it.
+constexpr const char* kBridgeWorld = "fw-bridge";
+constexpr const char* kHandlerName = "fw";
+
+std::string dump_json(const Json& value) {
+  // Invalid UTF-8 in a string must not throw out of a GLib callback.
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string settled_envelope(bool ok, const Json& value) {
+  Json envelope = Json::object();
+  envelope["ok"] = ok;
+  envelope["value"] = value;
+  return dump_json(envelope);
+}
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply = nullptr;
+  // WebKit needs the JS context alive to answer after the handler returned.
+  GObjectPtr<JSCContext> context;
+
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)),
+        context(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(c)))) {}
+  PendingReply(PendingReply&& other) noexcept
+      : reply(std::exchange(other.reply, nullptr)), context(std::move(other.context)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  PendingReply& operator=(PendingReply&&) = delete;
+  ~PendingReply() {
+    if (reply)
+      webkit_script_message_reply_unref(reply);
+  }
+
+  void answer(const std::string& envelope) {
+    auto value = adopt(jsc_value_new_string(context.get(), envelope.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+  }
+};
+
+void answer_now(WebKitScriptMessageReply* reply, JSCValue* message, bool ok, const Json& value) {
+  PendingReply pending(reply, jsc_value_get_context(message));
+  pending.answer(settled_envelope(ok, value));
+}
+
+} // namespace
+
+struct PageBridge::State : std::enable_shared_from_this<State> {
+  WebKitWebView* view = nullptr; // owned by the window, which owns this bridge
+  std::string label;
+  PlatformHost* host = nullptr;
+  std::shared_ptr<TaskQueue> queue;
+  DocumentIds* ids = nullptr;
+
+  struct Document {
+    std::uint64_t id = 0;
+    std::string url;
+    std::string token;
+  } shown;
+  // A relay that said hello before its document's commit was reported.
+  std::string early_token;
+  bool provisional = false;
+
+  std::uint64_t next_call = 0;
+  std::map<std::uint64_t, PendingReply> pending;
+
+  void committed() {
+    provisional = false;
+    shown.id = ids->next();
+    const char* uri = webkit_web_view_get_uri(view);
+    shown.url = uri ? uri : "";
+    shown.token = std::exchange(early_token, {});
+    host->on_document_committed(label, shown.id, shown.url);
+  }
+
+  void hello(const std::string& token) {
+    if (shown.token.empty() && shown.id != 0)
+      shown.token = token;
+    else if (token != shown.token)
+      early_token = token;
+  }
+
+  void invoke(const Json& message, WebKitScriptMessageReply* reply, JSCValue* value) {
+    const auto token = message.value("token", std::string());
+    if (token.empty() || token != shown.token) {
+      answer_now(reply, value, false, "The calling document is no longer shown");
+      return;
+    }
+    const auto command = message.value("cmd", std::string());
+    Json args = Json::parse(message.value("args", std::string("{}")), nullptr, false);
+    if (args.is_discarded()) {
+      answer_now(reply, value, false, "invalid args for command `" + command + "`: not JSON");
+      return;
+    }
+    const std::uint64_t call_id = ++next_call;
+    pending.emplace(call_id, PendingReply(reply, jsc_value_get_context(value)));
+
+    PageCall call;
+    call.window_label = label;
+    call.document_id = shown.id;
+    call.page_url = shown.url;
+    call.command = command;
+    call.args = std::move(args);
+    call.settle = [weak = weak_from_this(), queue = queue, call_id](bool ok, Json result) {
+      queue->post([weak, call_id, ok, result = std::move(result)] {
+        if (auto state = weak.lock())
+          state->settle(call_id, ok, result);
+      });
+    };
+    host->on_page_call(std::move(call));
+  }
+
+  void settle(std::uint64_t call_id, bool ok, const Json& result) {
+    auto it = pending.find(call_id);
+    if (it == pending.end())
+      return;
+    PendingReply reply = std::move(it->second);
+    pending.erase(it);
+    reply.answer(settled_envelope(ok, result));
+  }
+};
+
+void PageBridge::install(WebKitUserContentManager* manager) {
+  const std::string page_api(kBridgePageApiScript);
+  const std::string relay(kBridgeRelayScript);
+  auto* page_script = webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                             nullptr);
+  auto* relay_script = webkit_user_script_new_for_world(
+      relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+  // The relay goes first so the page API's first request finds it listening.
+  webkit_user_content_manager_add_script(manager, relay_script);
+  webkit_user_content_manager_add_script(manager, page_script);
+  webkit_user_script_unref(relay_script);
+  webkit_user_script_unref(page_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
+                                                                          kBridgeWorld);
+}
+
+PageBridge::PageBridge(WebKitWebView* view, std::string label, PlatformHost& host,
+                       std::shared_ptr<TaskQueue> queue, DocumentIds& ids)
+    : state_(std::make_shared<State>()) {
+  state_->view = view;
+  state_->label = std::move(label);
+  state_->host = &host;
+  state_->queue = std::move(queue);
+  state_->ids = &ids;
+
+  auto* manager = webkit_web_view_get_user_content_manager(view);
+  message_ = connect_signal(
+      manager, "script-message-with-reply-received::fw",
+      +[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+          gpointer data) -> gboolean {
+        auto* state = static_cast<State*>(data);
+        try {
+          GCharPtr text(jsc_value_to_string(value));
+          Json message = Json::parse(text ? text.get() : "", nullptr, false);
+          if (!message.is_object()) {
+            answer_now(reply, value, false, "malformed bridge message");
+            return TRUE;
+          }
+          const auto kind = message.value("kind", std::string());
+          if (kind == "hello") {
+            state->hello(message.value("token", std::string()));
+            answer_now(reply, value, true, nullptr);
+          } else if (kind == "invoke") {
+            state->invoke(message, reply, value);
+          } else {
+            answer_now(reply, value, false, "malformed bridge message");
+          }
+        } catch (...) {
+          answer_now(reply, value, false, "bridge failure");
+        }
+        return TRUE;
+      },
+      state_.get());
+
+  load_changed_ = connect_signal(
+      view, "load-changed",
+      +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        try {
+          if (event == WEBKIT_LOAD_STARTED) {
+            state->provisional = true;
+          } else if (event == WEBKIT_LOAD_COMMITTED) {
+            state->committed();
+          } else if (event == WEBKIT_LOAD_FINISHED && !state->provisional) {
+            // Catches history changes the page made while it was still loading.
+            if (const char* uri = webkit_web_view_get_uri(state->view))
+              state->shown.url = uri;
+          }
+        } catch (...) {
+        }
+      },
+      state_.get());
+
+  load_failed_ = connect_signal(
+      view, "load-failed",
+      +[](WebKitWebView*, WebKitLoadEvent event, gchar*, GError*, gpointer data) -> gboolean {
+        if (event != WEBKIT_LOAD_COMMITTED)
+          static_cast<State*>(data)->provisional = false;
+        return FALSE;
+      },
+      state_.get());
+
+  // Same-document navigations (history.pushState, fragments) change the URL without a commit;
+  // while a load is in progress the URL belongs to the next document, so it is left alone.
+  uri_changed_ = connect_signal(
+      view, "notify::uri",
+      +[](WebKitWebView* webview, GParamSpec*, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        if (state->shown.id == 0 || state->provisional || webkit_web_view_is_loading(webview))
+          return;
+        if (const char* uri = webkit_web_view_get_uri(webview))
+          state->shown.url = uri;
+      },
+      state_.get());
+}
+
+PageBridge::~PageBridge() = default;
+
+std::uint64_t PageBridge::document_id() const { return state_->shown.id; }
+
+const std::string& PageBridge::document_url() const { return state_->shown.url; }
+
+void PageBridge::deliver_event(std::uint64_t document_id, const Json& message) {
+  const auto& shown = state_->shown;
+  if (document_id == 0 || document_id != shown.id || shown.token.empty())
+    return;
+  // The relay checks the token again in the page, in case a newer document committed since.
+  const std::string script = "globalThis.__fwRelay&&globalThis.__fwRelay.deliver(" +
+                             dump_json(Json(shown.token)) + "," +
+                             dump_json(Json(dump_json(message))) + ");";
+  webkit_web_view_evaluate_javascript(state_->view, script.c_str(),
+                                      static_cast<gssize>(script.size()), kBridgeWorld, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+} // namespace fw::gtk

@@ -1,0 +1,294 @@
+#include "framework/backends/gtk/web_window.h"
+
+#include "framework/backends/gtk/navigation_policy.h"
+#include "framework/core/local_origin.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace fw::gtk {
+namespace {
+
+bool has_scheme(const std::string& url) {
+  // RFC 3986: scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
+  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])))
+    return false;
+  for (char c : url) {
+    if (c == ':')
+      return true;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      return false;
+  }
+  return false;
+}
+
+// Switches off the WebKit features that slow a page down while its window is hidden.
+void disable_background_throttling(WebKitSettings* settings) {
+  static constexpr std::string_view kThrottlingFeatures[] = {
+      "HiddenPageDOMTimerThrottling",
+      "PageVisibilityBasedProcessSuppression",
+  };
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    const char* id = webkit_feature_get_identifier(feature);
+    for (auto wanted : kThrottlingFeatures)
+      if (id && wanted == id)
+        webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
+GdkRGBA to_gdk_rgba(std::uint32_t rgba) {
+  return GdkRGBA{((rgba >> 24) & 0xff) / 255.0, ((rgba >> 16) & 0xff) / 255.0,
+                 ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0};
+}
+
+} // namespace
+
+std::string resolve_window_url(const std::string& url) {
+  return has_scheme(url) ? url : asset_url(url);
+}
+
+WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& host,
+                     WindowObserver& observer, std::shared_ptr<TaskQueue> queue,
+                     DocumentIds& ids)
+    : spec_(spec), host_(host), observer_(observer),
+      window_(retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      accelerators_(adopt(gtk_accel_group_new())) {
+  gtk_window_add_accel_group(window(), accelerators_.get());
+  auto manager = adopt(webkit_user_content_manager_new());
+  PageBridge::install(manager.get());
+
+  auto settings = adopt(webkit_settings_new());
+  if (!spec_.user_agent.empty())
+    webkit_settings_set_user_agent(settings.get(), spec_.user_agent.c_str());
+  if (!spec_.background_throttling)
+    disable_background_throttling(settings.get());
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                       "user-content-manager", manager.get(), "settings",
+                                       settings.get(), nullptr));
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_.get()), box_);
+
+  bridge_ = std::make_unique<PageBridge>(view_, spec_.label, host_, std::move(queue), ids);
+  apply_spec();
+  connect_signals();
+  connect_view_policy();
+
+  gtk_widget_show_all(box_);
+  webkit_web_view_load_uri(view_, resolve_window_url(spec_.url).c_str());
+  if (spec_.visibility == Visibility::Shown)
+    show();
+}
+
+WebWindow::~WebWindow() {
+  connections_.clear();
+  bridge_.reset();
+  menu_.reset();
+  gtk_widget_destroy(window_.get());
+}
+
+void WebWindow::apply_spec() {
+  GtkWindow* win = window();
+  gtk_window_set_title(win, spec_.title.c_str());
+  gtk_window_set_default_size(win, static_cast<int>(std::lround(spec_.inner_size.width)),
+                              static_cast<int>(std::lround(spec_.inner_size.height)));
+  if (spec_.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(std::lround(spec_.min_inner_size->width));
+    hints.min_height = static_cast<int>(std::lround(spec_.min_inner_size->height));
+    gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(win, spec_.decorations);
+  gtk_window_set_resizable(win, spec_.resizable);
+  gtk_window_set_keep_above(win, spec_.always_on_top);
+  gtk_window_set_skip_taskbar_hint(win, spec_.skip_taskbar);
+  gtk_window_set_skip_pager_hint(win, spec_.skip_taskbar);
+  gtk_window_set_focus_on_map(win, spec_.focused);
+  if (spec_.visible_on_all_workspaces)
+    gtk_window_stick(win);
+  if (spec_.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window_.get());
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+      gtk_widget_set_visual(window_.get(), visual);
+    gtk_widget_set_app_paintable(window_.get(), TRUE);
+    set_background_color(0x00000000);
+  }
+  // GTK 3 draws a shadow only around client-side decorations, which these windows never use, so
+  // `shadow` needs nothing here.
+}
+
+void WebWindow::connect_signals() {
+  GtkWidget* win = window_.get();
+  connections_.push_back(connect_signal(
+      win, "delete-event",
+      +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+        auto* self = static_cast<WebWindow*>(data);
+        // The observer may destroy this window; nothing of `self` is used after the call.
+        WindowObserver& observer = self->observer_;
+        const std::string label = self->spec_.label;
+        observer.close_requested(label);
+        return TRUE;
+      },
+      this));
+  connections_.push_back(connect_signal(
+      win, "focus-in-event",
+      +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+        auto* self = static_cast<WebWindow*>(data);
+        self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Focused);
+        return FALSE;
+      },
+      this));
+  connections_.push_back(connect_signal(
+      win, "focus-out-event",
+      +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+        auto* self = static_cast<WebWindow*>(data);
+        self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Unfocused);
+        return FALSE;
+      },
+      this));
+  connections_.push_back(connect_signal(
+      win, "window-state-event",
+      +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+        auto* self = static_cast<WebWindow*>(data);
+        self->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        self->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        return FALSE;
+      },
+      this));
+  connections_.push_back(connect_signal(
+      win, "configure-event",
+      +[](GtkWidget*, GdkEventConfigure* event, gpointer data) -> gboolean {
+        auto* self = static_cast<WebWindow*>(data);
+        const GdkRectangle now{event->x, event->y, event->width, event->height};
+        const GdkRectangle before = std::exchange(self->last_geometry_, now);
+        if (now.x != before.x || now.y != before.y)
+          self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Moved);
+        if (now.width != before.width || now.height != before.height)
+          self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Resized);
+        return FALSE;
+      },
+      this));
+}
+
+void WebWindow::connect_view_policy() {
+  connections_.push_back(connect_signal(view_, "decide-policy", &decide_policy, &spec_));
+  connections_.push_back(connect_signal(view_, "create", &refuse_new_view, &spec_));
+}
+
+void WebWindow::set_menu(const std::optional<Menu>& menu, MenuActions actions) {
+  // Destroying the old view takes its bar out of the box and its accelerators out of the group.
+  menu_.reset();
+  if (!menu)
+    return;
+  menu_ = std::make_unique<MenuView>(*menu, MenuShape::MenuBar, std::move(actions),
+                                     accelerators_.get());
+  gtk_box_pack_start(GTK_BOX(box_), menu_->widget(), FALSE, FALSE, 0);
+}
+
+void WebWindow::show() { gtk_widget_show(window_.get()); }
+
+void WebWindow::hide() { gtk_widget_hide(window_.get()); }
+
+void WebWindow::focus() {
+  gtk_widget_show(window_.get());
+  gtk_window_present(window());
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WebWindow::unminimize() { gtk_window_deiconify(window()); }
+
+bool WebWindow::is_visible() const { return gtk_widget_get_visible(window_.get()); }
+
+bool WebWindow::is_maximized() const { return gtk_window_is_maximized(window()); }
+
+void WebWindow::set_maximized(bool maximized) {
+  if (maximized)
+    gtk_window_maximize(window());
+  else
+    gtk_window_unmaximize(window());
+}
+
+void WebWindow::set_fullscreen(bool fullscreen) {
+  if (fullscreen)
+    gtk_window_fullscreen(window());
+  else
+    gtk_window_unfullscreen(window());
+}
+
+void WebWindow::minimize() { gtk_window_iconify(window()); }
+
+void WebWindow::start_dragging() {
+  GdkDisplay* display = gtk_widget_get_display(window_.get());
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(window(), 1, x, y, gtk_get_current_event_time());
+}
+
+void WebWindow::set_background_color(std::uint32_t rgba) {
+  const GdkRGBA color = to_gdk_rgba(rgba);
+  webkit_web_view_set_background_color(view_, &color);
+}
+
+double WebWindow::scale_factor() const { return gtk_widget_get_scale_factor(window_.get()); }
+
+void WebWindow::set_position(PhysicalPosition position) {
+  const double scale = scale_factor();
+  gtk_window_move(window(), static_cast<int>(std::lround(position.x / scale)),
+                  static_cast<int>(std::lround(position.y / scale)));
+}
+
+void WebWindow::set_inner_size(LogicalSize size) {
+  gtk_window_resize(window(), static_cast<int>(std::lround(size.width)),
+                    static_cast<int>(std::lround(size.height)));
+}
+
+PhysicalSize WebWindow::outer_size() const {
+  const double scale = scale_factor();
+  int width = 0;
+  int height = 0;
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+      gdk_window && gtk_widget_get_visible(window_.get())) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    width = frame.width;
+    height = frame.height;
+  } else {
+    gtk_window_get_size(window(), &width, &height);
+  }
+  return PhysicalSize{static_cast<std::uint32_t>(std::lround(width * scale)),
+                      static_cast<std::uint32_t>(std::lround(height * scale))};
+}
+
+PhysicalPosition WebWindow::outer_position() const {
+  const double scale = scale_factor();
+  int x = 0;
+  int y = 0;
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+      gdk_window && gtk_widget_get_visible(window_.get())) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    x = frame.x;
+    y = frame.y;
+  } else {
+    gtk_window_get_position(window(), &x, &y);
+  }
+  return PhysicalPosition{static_cast<std::int32_t>(std::lround(x * scale)),
+                          static_cast<std::int32_t>(std::lround(y * scale))};
+}
+
+void WebWindow::navigate(const std::string& url) {
+  webkit_web_view_load_uri(view_, resolve_window_url(url).c_str());
+}
+
+void WebWindow::eval(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace fw::gtk

@@ -1,0 +1,214 @@
+#include "framework/core/app_core.h"
+
+#include "framework/core/local_origin.h"
+
+
+namespace fw {
+
+AppCore::AppCore(std::unique_ptr<Platform> platform_, Context context_)
+    : platform(std::move(platform_)), context(std::move(context_)),
+      authority(context.manifests, context.permissions) {
+  register_event_commands();
+}
+
+AppCore::~AppCore() { runtime.shutdown(); }
+
+void AppCore::run_on_main(std::function<void()> fn) {
+  if (on_main_thread())
+    fn();
+  else
+    platform->post(std::move(fn));
+}
+
+void AppCore::register_command(const std::string& key, std::function<void(Invocation&)> handler) {
+  std::lock_guard lock(commands_mutex_);
+  commands_[key] = std::move(handler);
+}
+
+void AppCore::on_page_call(PageCall call) { dispatch(std::move(call)); }
+
+void AppCore::dispatch(PageCall call) {
+  Responder responder(std::move(call.settle));
+  acl::CallerPage page;
+  if (is_local_page_url(call.page_url)) {
+    page.kind = acl::ContextKind::Local;
+  } else {
+    page.kind = acl::ContextKind::Remote;
+    page.url = call.page_url;
+  }
+  if (authority.check(call.command, call.window_label, page) != acl::Authority::Verdict::Allowed) {
+    responder.reject("Command " + call.command + " not allowed by ACL");
+    return;
+  }
+
+  Invocation invocation{std::move(call.command), std::move(call.args),
+                        CallingWindow(shared_from_this(), call.window_label), shared_from_this(),
+                        std::move(responder), call.document_id};
+
+  std::function<void(Invocation&)> builtin;
+  {
+    std::lock_guard lock(commands_mutex_);
+    if (auto it = commands_.find(invocation.command); it != commands_.end())
+      builtin = it->second;
+  }
+  if (builtin) {
+    builtin(invocation);
+    return;
+  }
+  if (!command_handler || !command_handler(invocation))
+    invocation.responder.reject("Command " + invocation.command + " not found");
+}
+
+void AppCore::on_document_committed(const std::string& label, std::uint64_t document_id,
+                                    const std::string&) {
+  current_documents_[label] = document_id;
+  std::erase_if(page_listeners_, [&](const auto& entry) {
+    return entry.second.label == label && entry.second.document_id != document_id;
+  });
+}
+
+void AppCore::on_window_event(const std::string& label, WindowEvent& event) {
+  if (window_event_hook)
+    window_event_hook(WindowHandle(shared_from_this(), label), event);
+  if (event.kind == WindowEvent::Kind::Destroyed) {
+    current_documents_.erase(label);
+    std::erase_if(page_listeners_, [&](const auto& entry) { return entry.second.label == label; });
+  }
+}
+
+void AppCore::on_menu_event(const std::string& id) {
+  if (menu_event_hook)
+    menu_event_hook(AppHandle(shared_from_this()), id);
+}
+
+void AppCore::on_tray_menu_event(const std::string& tray_id, const std::string& item_id) {
+  std::function<void(AppHandle, const std::string&)> handler;
+  {
+    std::lock_guard lock(tray_mutex);
+    if (auto it = trays.find(tray_id); it != trays.end())
+      handler = it->second.on_menu;
+  }
+  if (handler)
+    handler(AppHandle(shared_from_this()), item_id);
+}
+
+void AppCore::on_tray_event(const std::string& tray_id, TrayEventKind kind) {
+  std::function<void(AppHandle, TrayEventKind)> handler;
+  {
+    std::lock_guard lock(tray_mutex);
+    if (auto it = trays.find(tray_id); it != trays.end())
+      handler = it->second.on_event;
+  }
+  if (handler)
+    handler(AppHandle(shared_from_this()), kind);
+}
+
+AssetResponse AppCore::serve_asset(const std::string& path) {
+  return fw::serve_asset(context.assets, path, context.config.content_security_policy);
+}
+
+// Event names are plain identifiers so that they can never smuggle script into a page.
+static bool valid_event_name(std::string_view name) {
+  if (name.empty())
+    return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '/' || c == ':' || c == '_';
+    if (!ok)
+      return false;
+  }
+  return true;
+}
+
+void AppCore::register_event_commands() {
+  register_command("plugin:event|listen", [this](Invocation& call) {
+    auto event = read_string_arg(call, "event");
+    auto handler = read_u32_arg(call, "handler");
+    if (!event)
+      return call.responder.reject(event.error().message);
+    if (!handler)
+      return call.responder.reject(handler.error().message);
+    if (!valid_event_name(*event))
+      return call.responder.reject(
+          "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+    ListenerId id = next_listener_++;
+    page_listeners_[id] = PageListener{call.window.label(), call.document_id, *event, *handler};
+    call.responder.resolve(id);
+  });
+  register_command("plugin:event|unlisten", [this](Invocation& call) {
+    auto id = read_u32_arg(call, "eventId");
+    if (!id)
+      return call.responder.reject(id.error().message);
+    auto it = page_listeners_.find(*id);
+    if (it != page_listeners_.end() && it->second.label == call.window.label())
+      page_listeners_.erase(it);
+    call.responder.resolve(nullptr);
+  });
+  register_command("plugin:event|emit", [this](Invocation& call) {
+    auto event = read_string_arg(call, "event");
+    if (!event || !valid_event_name(*event))
+      return call.responder.reject(event ? "invalid event name" : event.error().message);
+    emit_app_wide(*event, call.args.value("payload", Json()));
+    call.responder.resolve(nullptr);
+  });
+  register_command("plugin:event|emit_to", [this](Invocation& call) {
+    auto event = read_string_arg(call, "event");
+    auto target = read_string_arg(call, "target");
+    if (!event || !valid_event_name(*event))
+      return call.responder.reject(event ? "invalid event name" : event.error().message);
+    if (!target)
+      return call.responder.reject(target.error().message);
+    (void)emit_to(*target, *event, call.args.value("payload", Json()));
+    call.responder.resolve(nullptr);
+  });
+}
+
+Result<> AppCore::emit_to(const std::string& label, const std::string& event,
+                          const Json& payload) {
+  if (!valid_event_name(event))
+    return fail("invalid event name");
+  run_on_main([self = shared_from_this(), label, event, payload] {
+    auto current = self->current_documents_.find(label);
+    for (const auto& [id, listener] : self->page_listeners_) {
+      if (listener.label != label || listener.event != event)
+        continue;
+      if (current == self->current_documents_.end() || current->second != listener.document_id)
+        continue;
+      Json message = {{"event", event}, {"id", id}, {"handler", listener.handler},
+                      {"payload", payload}};
+      self->platform->deliver_event(label, listener.document_id, message);
+    }
+  });
+  return {};
+}
+
+void AppCore::emit_app_wide(const std::string& event, const Json& payload) {
+  std::vector<std::function<void(const Json&)>> handlers;
+  {
+    std::lock_guard lock(native_mutex_);
+    for (const auto& [id, entry] : native_listeners_)
+      if (entry.first == event)
+        handlers.push_back(entry.second);
+  }
+  for (auto& handler : handlers)
+    handler(payload);
+  run_on_main([self = shared_from_this(), event, payload] {
+    for (const auto& label : self->platform->window_labels())
+      (void)self->emit_to(label, event, payload);
+  });
+}
+
+ListenerId AppCore::listen_native(const std::string& event,
+                                  std::function<void(const Json&)> handler) {
+  std::lock_guard lock(native_mutex_);
+  ListenerId id = next_native_++;
+  native_listeners_[id] = {event, std::move(handler)};
+  return id;
+}
+
+void AppCore::unlisten_native(ListenerId id) {
+  std::lock_guard lock(native_mutex_);
+  native_listeners_.erase(id);
+}
+
+} // namespace fw

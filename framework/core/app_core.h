@@ -1,0 +1,121 @@
+#pragma once
+
+// The shared state behind AppHandle. Internal to the framework.
+
+#include "framework/core/app.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+
+namespace fw {
+
+// How long a call from another thread waits for the event loop to answer.
+inline constexpr std::chrono::milliseconds kLoopAnswerTimeout{3000};
+
+class AppCore : public PlatformHost, public std::enable_shared_from_this<AppCore> {
+public:
+  AppCore(std::unique_ptr<Platform> platform, Context context);
+  ~AppCore() override;
+
+  // --- PlatformHost (main thread)
+  void on_page_call(PageCall call) override;
+  void on_document_committed(const std::string& label, std::uint64_t document_id,
+                             const std::string& url) override;
+  void on_window_event(const std::string& label, WindowEvent& event) override;
+  void on_menu_event(const std::string& id) override;
+  void on_tray_menu_event(const std::string& tray_id, const std::string& item_id) override;
+  void on_tray_event(const std::string& tray_id, TrayEventKind kind) override;
+  AssetResponse serve_asset(const std::string& path) override;
+
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+  void set_main_thread() { main_thread_ = std::this_thread::get_id(); }
+
+  // Runs `fn` on the main thread and returns its result; from another thread it waits at most
+  // kLoopAnswerTimeout. `fn` must return a Result.
+  template <class F> auto on_main(F fn) -> std::invoke_result_t<F> {
+    using R = std::invoke_result_t<F>;
+    if (on_main_thread())
+      return fn();
+    if (loop_state_.load() == LoopState::Ended)
+      return std::unexpected(Error{"event loop unavailable"});
+    auto promise = std::make_shared<std::promise<R>>();
+    auto future = promise->get_future();
+    platform->post([promise, fn = std::move(fn)]() mutable { promise->set_value(fn()); });
+    if (future.wait_for(kLoopAnswerTimeout) != std::future_status::ready)
+      return std::unexpected(Error{"event loop unavailable"});
+    return future.get();
+  }
+
+  // Posts `fn` to the main thread, or runs it now when already there.
+  void run_on_main(std::function<void()> fn);
+
+  enum class LoopState { NotStarted, Running, Ended };
+  void set_loop_state(LoopState state) { loop_state_.store(state); }
+
+  // --- events
+  Result<> emit_to(const std::string& label, const std::string& event, const Json& payload);
+  void emit_app_wide(const std::string& event, const Json& payload);
+  ListenerId listen_native(const std::string& event, std::function<void(const Json&)> handler);
+  void unlisten_native(ListenerId id);
+
+  // --- commands
+  void register_command(const std::string& key, std::function<void(Invocation&)> handler);
+
+  std::unique_ptr<Platform> platform;
+  Context context;
+  Runtime runtime;
+  acl::Authority authority;
+
+  std::mutex state_mutex;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+  std::vector<std::shared_ptr<Plugin>> plugins;
+
+  MenuEventHook menu_event_hook;
+  WindowEventHook window_event_hook;
+  CommandHandler command_handler;
+
+  std::mutex tray_mutex;
+  struct TrayCallbacks {
+    std::function<void(AppHandle, const std::string&)> on_menu;
+    std::function<void(AppHandle, TrayEventKind)> on_event;
+  };
+  std::map<std::string, TrayCallbacks> trays;
+
+  std::mutex shortcut_mutex;
+
+private:
+  void register_event_commands();
+  void dispatch(PageCall call);
+
+  std::thread::id main_thread_;
+  std::atomic<LoopState> loop_state_{LoopState::NotStarted};
+
+  std::mutex commands_mutex_;
+  std::map<std::string, std::function<void(Invocation&)>, std::less<>> commands_;
+
+  // Page listeners: only the document that made the admitted listen request receives events,
+  // and only while it is the one shown. Main thread only.
+  struct PageListener {
+    std::string label;
+    std::uint64_t document_id;
+    std::string event;
+    std::uint64_t handler;
+  };
+  std::map<ListenerId, PageListener> page_listeners_;
+  std::map<std::string, std::uint64_t> current_documents_;
+  ListenerId next_listener_ = 1;
+
+  std::mutex native_mutex_;
+  std::map<ListenerId, std::pair<std::string, std::function<void(const Json&)>>> native_listeners_;
+  ListenerId next_native_ = 1;
+};
+
+} // namespace fw

@@ -1,0 +1,155 @@
+#include "framework/core/invoke.h"
+
+#include "framework/core/app.h"
+#include "framework/core/app_core.h"
+
+#include <cmath>
+
+namespace fw {
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+  if (this != &other) {
+    if (settle_)
+      settle_(false, Json("command dropped without an answer"));
+    settle_ = std::move(other.settle_);
+    other.settle_ = {};
+  }
+  return *this;
+}
+
+Responder::~Responder() {
+  if (settle_)
+    settle_(false, Json("command dropped without an answer"));
+}
+
+void Responder::resolve(Json value) {
+  if (auto settle = std::exchange(settle_, {}))
+    settle(true, std::move(value));
+}
+
+void Responder::reject(std::string_view message) {
+  if (auto settle = std::exchange(settle_, {}))
+    settle(false, Json(std::string(message)));
+}
+
+void Responder::respond(const Result<Json>& answer) {
+  if (answer)
+    resolve(*answer);
+  else
+    reject(answer.error().message);
+}
+
+Result<std::string> CallingWindow::current_url() const {
+  if (!core_)
+    return fail("window unavailable");
+  return core_->on_main([core = core_, label = label_] { return core->platform->current_url(label); });
+}
+
+AppHandle Invocation::app() const { return AppHandle(core); }
+
+namespace {
+
+std::string describe(const Json& value) {
+  switch (value.type()) {
+  case Json::value_t::null:
+    return "null";
+  case Json::value_t::boolean:
+    return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+  case Json::value_t::number_integer:
+  case Json::value_t::number_unsigned:
+    return "integer `" + value.dump() + "`";
+  case Json::value_t::number_float:
+    return "floating point `" + value.dump() + "`";
+  case Json::value_t::string:
+    return "string " + value.dump();
+  case Json::value_t::array:
+    return "sequence";
+  case Json::value_t::object:
+    return "map";
+  default:
+    return "value";
+  }
+}
+
+std::unexpected<Error> arg_error(const Invocation& call, std::string_view key,
+                                 const std::string& reason) {
+  return fail("invalid args `" + std::string(key) + "` for command `" + call.command + "`: " + reason);
+}
+
+std::unexpected<Error> missing(const Invocation& call, std::string_view key) {
+  return arg_error(call, key,
+                   "command " + call.command + " missing required key " + std::string(key));
+}
+
+std::unexpected<Error> mismatch(const Invocation& call, std::string_view key, const Json& value,
+                                std::string_view expected) {
+  return arg_error(call, key,
+                   "invalid type: " + describe(value) + ", expected " + std::string(expected));
+}
+
+// The value under `key`, or nullptr when the key is absent. Arguments that are not a JSON
+// object carry no keys at all.
+const Json* find_key(const Invocation& call, std::string_view key) {
+  if (!call.args.is_object())
+    return nullptr;
+  auto it = call.args.find(std::string(key));
+  return it == call.args.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+Result<std::string> read_string_arg(const Invocation& call, std::string_view key) {
+  const Json* value = find_key(call, key);
+  if (!value)
+    return missing(call, key);
+  if (!value->is_string())
+    return mismatch(call, key, *value, "a string");
+  return value->get<std::string>();
+}
+
+Result<std::optional<std::string>> read_optional_string_arg(const Invocation& call,
+                                                            std::string_view key) {
+  const Json* value = find_key(call, key);
+  if (!value || value->is_null())
+    return std::optional<std::string>{};
+  if (!value->is_string())
+    return mismatch(call, key, *value, "a string or null");
+  return std::optional<std::string>(value->get<std::string>());
+}
+
+Result<std::uint32_t> read_u32_arg(const Invocation& call, std::string_view key) {
+  const Json* value = find_key(call, key);
+  if (!value)
+    return missing(call, key);
+  if (value->is_number_unsigned()) {
+    auto n = value->get<std::uint64_t>();
+    if (n <= 0xFFFFFFFFull)
+      return static_cast<std::uint32_t>(n);
+    return arg_error(call, key,
+                     "invalid value: integer `" + value->dump() + "`, expected u32");
+  }
+  if (value->is_number_integer())
+    return arg_error(call, key,
+                     "invalid value: integer `" + value->dump() + "`, expected u32");
+  return mismatch(call, key, *value, "u32");
+}
+
+Result<double> read_number_arg(const Invocation& call, std::string_view key) {
+  const Json* value = find_key(call, key);
+  if (!value)
+    return missing(call, key);
+  if (!value->is_number())
+    return mismatch(call, key, *value, "f64");
+  return value->get<double>();
+}
+
+Result<bool> read_bool_arg(const Invocation& call, std::string_view key) {
+  const Json* value = find_key(call, key);
+  if (!value)
+    return missing(call, key);
+  if (!value->is_boolean())
+    return mismatch(call, key, *value, "a boolean");
+  return value->get<bool>();
+}
+
+} // namespace fw

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "framework/core/error.h"
+#include "framework/core/json.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+class AppHandle;
+
+// Settles one page call exactly once. Move-only; may be moved into a task and settled on any
+// thread. Dropping it unsettled rejects the call, so no page waits forever.
+class Responder {
+public:
+  using Settle = std::function<void(bool ok, Json value)>;
+  Responder() = default;
+  explicit Responder(Settle settle) : settle_(std::move(settle)) {}
+  Responder(Responder&& other) noexcept : settle_(std::move(other.settle_)) { other.settle_ = {}; }
+  Responder& operator=(Responder&& other) noexcept;
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+  ~Responder();
+
+  void resolve(Json value);
+  // Rejects with the message as a JSON string, word for word.
+  void reject(std::string_view message);
+  // Settles with a command body's answer.
+  void respond(const Result<Json>& answer);
+  bool settled() const { return !settle_; }
+
+private:
+  Settle settle_;
+};
+
+// The window whose page sent a call.
+class CallingWindow {
+public:
+  CallingWindow() = default;
+  CallingWindow(std::shared_ptr<class AppCore> core, std::string label)
+      : core_(std::move(core)), label_(std::move(label)) {}
+  const std::string& label() const { return label_; }
+  // The URL of the document the webview shows now. A request to the event loop; waits at most
+  // a couple of seconds and fails when the webview cannot answer.
+  Result<std::string> current_url() const;
+
+private:
+  std::shared_ptr<class AppCore> core_;
+  std::string label_;
+};
+
+struct Invocation {
+  std::string command;
+  Json args;
+  CallingWindow window;
+  std::shared_ptr<class AppCore> core;
+  Responder responder;
+  // The document that sent the call.
+  std::uint64_t document_id = 0;
+
+  AppHandle app() const;
+};
+
+// The program's command hook: answers true when it took the call (it then owns the responder),
+// false for a name it does not know (the framework answers "Command NAME not found").
+using CommandHandler = std::function<bool(Invocation&)>;
+
+// Argument readers. Errors read "invalid args `KEY` for command `COMMAND`: …", with the reason.
+[[nodiscard]] Result<std::string> read_string_arg(const Invocation& call, std::string_view key);
+[[nodiscard]] Result<std::optional<std::string>> read_optional_string_arg(const Invocation& call,
+                                                                          std::string_view key);
+[[nodiscard]] Result<std::uint32_t> read_u32_arg(const Invocation& call, std::string_view key);
+[[nodiscard]] Result<double> read_number_arg(const Invocation& call, std::string_view key);
+[[nodiscard]] Result<bool> read_bool_arg(const Invocation& call, std::string_view key);
+
+} // namespace fw

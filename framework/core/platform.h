@@ -1,0 +1,170 @@
+#pragma once
+
+#include "framework/core/error.h"
+#include "framework/core/geometry.h"
+#include "framework/core/json.h"
+#include "framework/core/menu.h"
+#include "framework/core/window.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+// A command call from a page, tagged by the backend with the document that sent it.
+struct PageCall {
+  std::string window_label;
+  // Identifies the document (one page load); a call from a document that has gone is refused.
+  std::uint64_t document_id = 0;
+  // URL of the sending document as the webview committed it.
+  std::string page_url;
+  std::string command;
+  Json args;
+  // Settles the page's Promise: resolve with a JSON value, or reject with a JSON value.
+  // Called at most once, on any thread.
+  std::function<void(bool ok, Json value)> settle;
+};
+
+struct AssetResponse {
+  int status = 404;
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+struct TraySpec {
+  std::string id;
+  // Straight RGBA, width * height * 4 bytes.
+  std::vector<std::uint8_t> icon_rgba;
+  std::uint32_t icon_width = 0;
+  std::uint32_t icon_height = 0;
+  std::string tooltip;
+  Menu menu;
+};
+
+enum class TrayEventKind { Click, DoubleClick };
+
+// What the framework core offers the backend. Every call is made on the main thread.
+class PlatformHost {
+public:
+  virtual ~PlatformHost() = default;
+  virtual void on_page_call(PageCall call) = 0;
+  virtual void on_document_committed(const std::string& label, std::uint64_t document_id,
+                                     const std::string& url) = 0;
+  virtual void on_window_event(const std::string& label, WindowEvent& event) = 0;
+  virtual void on_menu_event(const std::string& id) = 0;
+  virtual void on_tray_menu_event(const std::string& tray_id, const std::string& item_id) = 0;
+  virtual void on_tray_event(const std::string& tray_id, TrayEventKind kind) = 0;
+  // `path` begins with "/"; the query is already removed.
+  virtual AssetResponse serve_asset(const std::string& path) = 0;
+};
+
+struct AppDirectories {
+  std::optional<std::filesystem::path> roaming_data;
+  std::optional<std::filesystem::path> local_data;
+  std::optional<std::filesystem::path> downloads;
+};
+
+enum class CredentialFailure { NoEntry, Unavailable };
+
+struct CredentialError {
+  CredentialFailure kind = CredentialFailure::Unavailable;
+  std::string description;
+};
+
+// One secret per (service, entry name) in the user's store. Blocking: call from worker threads
+// or in-place commands; each call returns within the store's own time-out.
+class CredentialStore {
+public:
+  virtual ~CredentialStore() = default;
+  virtual std::expected<std::vector<std::uint8_t>, CredentialError>
+  get(const std::string& service, const std::string& name) = 0;
+  virtual std::expected<void, CredentialError> set(const std::string& service,
+                                                   const std::string& name,
+                                                   const std::vector<std::uint8_t>& secret) = 0;
+  // Deleting an absent entry reports NoEntry.
+  virtual std::expected<void, CredentialError> remove(const std::string& service,
+                                                      const std::string& name) = 0;
+};
+
+// The platform layer a backend implements. Unless a method says otherwise it is main-thread only;
+// the framework core marshals calls from other threads through `post`.
+class Platform {
+public:
+  virtual ~Platform() = default;
+
+  // --- event loop
+  virtual Result<> init(PlatformHost& host) = 0;
+  // Runs the loop on the calling thread (which becomes the main thread); `on_ready` runs once
+  // when the loop is ready. Returns the code given to `quit`.
+  virtual int run(std::function<void()> on_ready) = 0;
+  // Any thread. Closures own their data; a closure posted after the loop ended is dropped.
+  virtual void post(std::function<void()> task) = 0;
+  virtual void quit(int code) = 0;
+
+  // --- windows and webviews
+  virtual Result<> create_window(const WindowSpec& spec) = 0;
+  virtual bool has_window(const std::string& label) = 0;
+  virtual std::vector<std::string> window_labels() = 0;
+  virtual Result<> show(const std::string& label) = 0;
+  virtual Result<> hide(const std::string& label) = 0;
+  virtual Result<> set_focus(const std::string& label) = 0;
+  virtual Result<> unminimize(const std::string& label) = 0;
+  virtual Result<bool> is_visible(const std::string& label) = 0;
+  virtual Result<bool> is_minimized(const std::string& label) = 0;
+  virtual Result<> set_position(const std::string& label, PhysicalPosition position) = 0;
+  virtual Result<> set_inner_size(const std::string& label, LogicalSize size) = 0;
+  virtual Result<PhysicalSize> outer_size(const std::string& label) = 0;
+  virtual Result<PhysicalPosition> outer_position(const std::string& label) = 0;
+  virtual Result<double> scale_factor(const std::string& label) = 0;
+  virtual Result<bool> is_maximized(const std::string& label) = 0;
+  virtual Result<> set_maximized(const std::string& label, bool maximized) = 0;
+  virtual Result<> start_dragging(const std::string& label) = 0;
+  virtual Result<> set_background_color(const std::string& label, std::uint32_t rgba) = 0;
+  // Ends the window as if the user closed it and the close was not prevented.
+  virtual Result<> destroy(const std::string& label) = 0;
+  // URL of the document the webview shows now.
+  virtual Result<std::string> current_url(const std::string& label) = 0;
+  virtual Result<> navigate(const std::string& label, const std::string& url) = 0;
+  // Runs a script in the page without waiting for it.
+  virtual Result<> eval(const std::string& label, const std::string& script) = 0;
+  // Hands an event message to the listeners of one document, if it is still the one shown.
+  virtual void deliver_event(const std::string& label, std::uint64_t document_id,
+                             const Json& message) = 0;
+  virtual std::vector<Monitor> monitors() = 0;
+  virtual std::optional<PhysicalPosition> cursor_position() = 0;
+
+  // --- menus and tray
+  virtual Result<> set_app_menu(const Menu& menu) = 0;
+  virtual Result<> set_menu_item_text(const std::string& id, const std::string& text) = 0;
+  virtual Result<> set_menu_item_enabled(const std::string& id, bool enabled) = 0;
+  virtual Result<> create_tray(const TraySpec& spec) = 0;
+  virtual Result<> set_tray_tooltip(const std::string& tray_id, const std::string& tooltip) = 0;
+  virtual Result<> set_tray_menu(const std::string& tray_id, const Menu& menu) = 0;
+
+  // --- desktop services
+  // Registers a global shortcut in framework syntax ("Alt+Shift+Space"); `pressed` gets true on
+  // press and false on release where the platform reports releases.
+  virtual Result<> register_shortcut(const std::string& accelerator,
+                                     std::function<void(bool pressed)> on_state) = 0;
+  virtual Result<> unregister_shortcut(const std::string& accelerator) = 0;
+  // Opens a URL with the system's default handler. Any thread; never blocks for long.
+  virtual Result<> open_url(const std::string& url) = 0;
+  // Shows a desktop notification. Any thread.
+  virtual Result<> notify(const std::string& app_name, const std::string& title,
+                          const std::string& body) = 0;
+  // Any thread.
+  virtual AppDirectories directories(const std::string& app_identifier) = 0;
+  virtual CredentialStore& credential_store() = 0;
+};
+
+// Implemented by exactly one linked backend.
+std::unique_ptr<Platform> create_platform();
+
+} // namespace fw

@@ -1,0 +1,164 @@
+#include "framework/core/runtime.h"
+
+#include <asio.hpp>
+
+#include <deque>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace fw {
+
+// Workers above the core size retire after this long without work.
+static constexpr auto kIdleRetire = std::chrono::seconds(30);
+
+struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
+  std::size_t core_threads;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> queue;
+  std::size_t idle = 0;
+  std::size_t live = 0;
+  bool stopping = false;
+
+  asio::io_context timers;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> timer_guard;
+  std::thread timer_thread;
+
+  explicit Impl(std::size_t core) : core_threads(core) {}
+
+  void spawn(std::function<void()> task) {
+    std::unique_lock lock(mutex);
+    if (stopping)
+      return;
+    queue.push_back(std::move(task));
+    if (idle > 0) {
+      wake.notify_one();
+      return;
+    }
+    // Every worker is busy (perhaps blocked on I/O): grow rather than wait.
+    ++live;
+    // Workers own the pool state, so a worker still busy at shutdown outlives the Runtime safely.
+    std::thread([self = shared_from_this()] { self->work(); }).detach();
+  }
+
+  void work() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (queue.empty()) {
+        if (stopping)
+          break;
+        ++idle;
+        bool woke = wake.wait_for(lock, kIdleRetire, [&] { return stopping || !queue.empty(); });
+        --idle;
+        if (!woke && live > core_threads)
+          break;
+        continue;
+      }
+      auto task = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+    --live;
+  }
+};
+
+namespace {
+
+class AsioTimer : public Runtime::Timer, public std::enable_shared_from_this<AsioTimer> {
+public:
+  AsioTimer(std::shared_ptr<Runtime::Impl> rt, std::chrono::milliseconds period,
+            std::function<void()> task, bool repeat)
+      : rt_(rt), timer_(rt->timers), period_(period), task_(std::move(task)), repeat_(repeat) {}
+
+  void arm() {
+    timer_.expires_after(period_);
+    std::weak_ptr<AsioTimer> weak = shared_from_this();
+    timer_.async_wait([weak](const asio::error_code& ec) {
+      if (ec)
+        return;
+      auto self = weak.lock();
+      if (!self || self->cancelled_)
+        return;
+      self->rt_->spawn(self->task_);
+      if (self->repeat_)
+        self->arm();
+    });
+  }
+
+  void cancel() override {
+    asio::post(rt_->timers, [self = shared_from_this()] {
+      self->cancelled_ = true;
+      self->timer_.cancel();
+    });
+  }
+
+  ~AsioTimer() override = default;
+
+private:
+  // Shared: the asio timer must not outlive the io_context it was made from.
+  std::shared_ptr<Runtime::Impl> rt_;
+  asio::steady_timer timer_;
+  std::chrono::milliseconds period_;
+  std::function<void()> task_;
+  bool repeat_;
+  bool cancelled_ = false;
+};
+
+// Cancels the timer when the caller drops its handle.
+class TimerHandle : public Runtime::Timer {
+public:
+  explicit TimerHandle(std::shared_ptr<AsioTimer> timer) : timer_(std::move(timer)) {}
+  ~TimerHandle() override { timer_->cancel(); }
+  void cancel() override { timer_->cancel(); }
+
+private:
+  std::shared_ptr<AsioTimer> timer_;
+};
+
+} // namespace
+
+Runtime::Runtime(std::size_t core_threads) : impl_(std::make_shared<Impl>(core_threads)) {
+  impl_->timer_guard.emplace(impl_->timers.get_executor());
+  impl_->timer_thread = std::thread([impl = impl_.get()] { impl->timers.run(); });
+}
+
+Runtime::~Runtime() { shutdown(); }
+
+void Runtime::spawn(std::function<void()> task) { impl_->spawn(std::move(task)); }
+
+static std::shared_ptr<Runtime::Timer> start_timer(const std::shared_ptr<Runtime::Impl>& impl,
+                                                   std::chrono::milliseconds period,
+                                                   std::function<void()> task, bool repeat) {
+  auto timer = std::make_shared<AsioTimer>(impl, period, std::move(task), repeat);
+  asio::post(impl->timers, [timer] { timer->arm(); });
+  return std::make_shared<TimerHandle>(timer);
+}
+
+std::shared_ptr<Runtime::Timer> Runtime::after(std::chrono::milliseconds delay,
+                                               std::function<void()> task) {
+  return start_timer(impl_, delay, std::move(task), false);
+}
+
+std::shared_ptr<Runtime::Timer> Runtime::every(std::chrono::milliseconds period,
+                                               std::function<void()> task) {
+  return start_timer(impl_, period, std::move(task), true);
+}
+
+void Runtime::shutdown() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->stopping)
+      return;
+    impl_->stopping = true;
+  }
+  impl_->wake.notify_all();
+  impl_->timer_guard.reset();
+  impl_->timers.stop();
+  if (impl_->timer_thread.joinable())
+    impl_->timer_thread.join();
+}
+
+} // namespace fw

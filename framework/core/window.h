@@ -1,0 +1,66 @@
+#pragma once
+
+#include "framework/core/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace fw {
+
+// What a download handler is told, and may change.
+struct DownloadEvent {
+  enum class Kind { Requested, Finished };
+  Kind kind = Kind::Requested;
+  std::string url;
+  // Requested: the destination the webview proposes; the handler may replace it.
+  std::string destination;
+  // Finished: whether the download completed.
+  bool success = false;
+};
+
+// Answer true to let the load proceed.
+using NavigationHandler = std::function<bool(const std::string& url)>;
+// Called for window.open / target=_blank. A new window is never created, whatever it does.
+using NewWindowHandler = std::function<void(const std::string& url)>;
+// Answer false to cancel a requested download.
+using DownloadHandler = std::function<bool(DownloadEvent& event)>;
+
+enum class Visibility { Shown, Hidden };
+
+// Everything a backend needs to build a window with one webview. Sizes are logical pixels.
+struct WindowSpec {
+  std::string label;
+  // A full URL, or a path of the embedded assets ("index.html") served under the local origin.
+  std::string url;
+  std::string title;
+  LogicalSize inner_size{800, 600};
+  std::optional<LogicalSize> min_inner_size;
+  bool decorations = true;
+  bool transparent = false;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool visible_on_all_workspaces = false;
+  bool resizable = true;
+  bool shadow = true;
+  bool focused = true;
+  Visibility visibility = Visibility::Shown;
+  // Empty: the webview's own.
+  std::string user_agent;
+  bool background_throttling = true;
+  NavigationHandler on_navigation;
+  NewWindowHandler on_new_window;
+  DownloadHandler on_download;
+};
+
+// Window events the program may observe. A close request may be prevented.
+struct WindowEvent {
+  enum class Kind { CloseRequested, Focused, Unfocused, Destroyed, Moved, Resized };
+  Kind kind = Kind::CloseRequested;
+  bool close_prevented = false;
+
+  void prevent_close() { close_prevented = true; }
+};
+
+} // namespace fw

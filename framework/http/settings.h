@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#ifdef ZANTO_TEST_BUILD
+#include <filesystem>
+#include <vector>
+#endif
+
+namespace fw::http {
+
+enum class Redirects {
+  Never,  // a 3xx comes back as the answer, Location and all
+  Follow, // up to 10 hops; never from https down to http
+};
+
+struct ClientSettings {
+  // Bounds the whole request: name resolution, connect, TLS, sending, and the complete answer.
+  // Must be positive.
+  std::chrono::milliseconds total_timeout{30000};
+  Redirects redirects = Redirects::Never;
+  // Sent as User-Agent when not empty.
+  std::string user_agent;
+  // Answers with a longer body fail with FailureKind::TooLarge; no cap when empty.
+  std::optional<std::size_t> max_body_bytes;
+};
+
+#ifdef ZANTO_TEST_BUILD
+// Test builds only: lets tests reach local fixture servers under real host names over real,
+// verified TLS. Release builds have no such type, so nothing there can redirect a host or add
+// trust.
+struct HostMapping {
+  std::string host;    // as written in URLs, e.g. "app.zanto.test"
+  std::string address; // where to connect instead, e.g. "127.0.0.1"; the port stays the URL's
+};
+
+struct TransportOverrides {
+  // TLS still verifies the certificate against the URL's host, not the mapped address.
+  std::vector<HostMapping> host_mappings;
+  // PEM CA file used as the CA bundle; the system CA directory stays trusted as well.
+  std::optional<std::filesystem::path> extra_ca_file;
+};
+#endif
+
+} // namespace fw::http

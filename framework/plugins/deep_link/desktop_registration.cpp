@@ -1,0 +1,143 @@
+#include "framework/plugins/deep_link/desktop_registration.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <spawn.h>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fw::deep_link {
+namespace {
+
+bool has_control_character(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F)
+      return true;
+  return false;
+}
+
+// One Exec argument, quoted when it holds a reserved character (Desktop Entry Specification).
+std::string quote_exec_argument(std::string_view argument) {
+  constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+  std::string quoted;
+  const bool needs_quotes =
+      argument.empty() || argument.find_first_of(reserved) != std::string_view::npos;
+  if (needs_quotes)
+    quoted += '"';
+  for (char c : argument) {
+    if (needs_quotes && (c == '"' || c == '`' || c == '$' || c == '\\'))
+      quoted += '\\';
+    if (c == '%')
+      quoted += '%'; // a literal percent sign is written "%%"
+    quoted += c;
+  }
+  if (needs_quotes)
+    quoted += '"';
+  return quoted;
+}
+
+// A value of type string escapes its backslashes once more, on top of the Exec quoting.
+std::string escape_string_value(std::string_view value) {
+  std::string escaped;
+  for (char c : value) {
+    if (c == '\\')
+      escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+} // namespace
+
+Result<std::string> desktop_entry_text(const SchemeHandlerEntry& entry) {
+  if (entry.schemes.empty())
+    return fail("No URL scheme to register");
+  if (entry.display_name.empty() || has_control_character(entry.display_name))
+    return fail("The display name must be one line of text");
+  if (!entry.executable.is_absolute() || has_control_character(entry.executable.native()))
+    return fail("The executable must be an absolute path: " + entry.executable.string());
+
+  std::string text = "[Desktop Entry]\n"
+                     "Type=Application\n";
+  text += "Name=" + escape_string_value(entry.display_name) + "\n";
+  text += "Exec=" + escape_string_value(quote_exec_argument(entry.executable.native())) + " %u\n";
+  text += "Terminal=false\n"
+          "NoDisplay=true\n"
+          "MimeType=";
+  for (const auto& scheme : entry.schemes)
+    text += "x-scheme-handler/" + scheme + ";";
+  text += "\n";
+  return text;
+}
+
+Result<std::filesystem::path> applications_folder() {
+  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home && data_home[0] == '/')
+    return std::filesystem::path(data_home) / "applications";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::filesystem::path(home) / ".local/share/applications";
+  return fail("Neither XDG_DATA_HOME nor HOME names a folder");
+}
+
+Result<> run_command(const std::vector<std::string>& argv) {
+  if (argv.empty())
+    return fail("No command to run");
+  std::vector<char*> pointers;
+  for (const auto& argument : argv)
+    pointers.push_back(const_cast<char*>(argument.c_str()));
+  pointers.push_back(nullptr);
+
+  pid_t child = 0;
+  if (int error =
+          ::posix_spawnp(&child, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ);
+      error != 0)
+    return fail("Cannot run " + argv[0] + ": " + std::strerror(error));
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR)
+      return fail("Cannot wait for " + argv[0] + ": " + std::strerror(errno));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return fail(argv[0] + " failed (status " + std::to_string(status) + ")");
+  return {};
+}
+
+Result<std::filesystem::path> register_scheme_handler(const SchemeHandlerEntry& entry,
+                                                      const std::filesystem::path& applications,
+                                                      const CommandRunner& run) {
+  auto text = desktop_entry_text(entry);
+  if (!text)
+    return std::unexpected(text.error());
+  if (entry.identifier.empty() || entry.identifier.find('/') != std::string::npos)
+    return fail("Unusable identifier for a desktop file: \"" + entry.identifier + "\"");
+
+  std::error_code error;
+  std::filesystem::create_directories(applications, error);
+  if (error)
+    return fail("Cannot create " + applications.string() + ": " + error.message());
+
+  const std::string file_name = entry.identifier + "-url-handler.desktop";
+  const auto target = applications / file_name;
+  const auto temporary = applications / ("." + file_name + ".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << *text;
+    out.close();
+    if (!out)
+      return fail("Cannot write " + temporary.string());
+  }
+  std::filesystem::rename(temporary, target, error);
+  if (error)
+    return fail("Cannot write " + target.string() + ": " + error.message());
+
+  for (const auto& scheme : entry.schemes)
+    if (auto made_default = run({"xdg-mime", "default", file_name, "x-scheme-handler/" + scheme});
+        !made_default)
+      return std::unexpected(made_default.error());
+  return target;
+}
+
+} // namespace fw::deep_link

@@ -1,0 +1,36 @@
+#pragma once
+
+// Plug-ins whose work the platform's desktop services do; registering them keeps the order in
+// which a program sets up its plug-ins explicit and gives each a place for its settings.
+
+#include "framework/core/app.h"
+
+namespace fw {
+
+class OpenerPlugin : public Plugin {
+public:
+  enum class LinkScript { Injected, Off };
+  explicit OpenerPlugin(LinkScript link_script = LinkScript::Injected) : link_script_(link_script) {}
+  std::string name() const override { return "opener"; }
+  Result<> initialize(AppHandle&) override { return {}; }
+  // Opens `url` with the system's default handler.
+  Result<> open_url(const AppHandle& app, const std::string& url) const { return app.open_url(url); }
+  LinkScript link_script() const { return link_script_; }
+
+private:
+  LinkScript link_script_;
+};
+
+class NotificationPlugin : public Plugin {
+public:
+  std::string name() const override { return "notification"; }
+  Result<> initialize(AppHandle&) override { return {}; }
+};
+
+class GlobalShortcutPlugin : public Plugin {
+public:
+  std::string name() const override { return "global-shortcut"; }
+  Result<> initialize(AppHandle&) override { return {}; }
+};
+
+} // namespace fw

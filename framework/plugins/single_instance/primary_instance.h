@@ -1,0 +1,65 @@
+#pragma once
+
+// The running instance's side of the hand-over: it holds the lock for its whole life and
+// answers later launches on the socket beside it.
+//
+// Thread contract: create and destroy on one thread. `start` launches one background thread that
+// accepts connections; the handler runs on that thread. The destructor stops and joins it
+// (waiting at most for the handler that is running), then removes the socket if it is still
+// ours and releases the lock.
+
+#include "framework/plugins/single_instance/hand_over_error.h"
+#include "framework/plugins/single_instance/launch_request.h"
+#include "framework/plugins/single_instance/unique_fd.h"
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/types.h>
+#include <thread>
+
+namespace fw::single_instance {
+
+class PrimaryInstance {
+public:
+  using RequestHandler = std::function<void(LaunchRequest)>;
+
+  // With `lock` already held: replaces whatever is left at `socket_path` (a crashed instance's
+  // socket), binds and listens there. `read_timeout` bounds how long one connection may take to
+  // send its request.
+  [[nodiscard]] static std::expected<std::unique_ptr<PrimaryInstance>, HandOverError>
+  listen_with_lock(UniqueFd lock, std::filesystem::path socket_path,
+                   std::chrono::milliseconds read_timeout);
+
+  PrimaryInstance(const PrimaryInstance&) = delete;
+  PrimaryInstance& operator=(const PrimaryInstance&) = delete;
+  ~PrimaryInstance();
+
+  // Starts answering. For each well-formed request from a process of the same user, `handler`
+  // runs on the background thread and then the sender is acknowledged; anything else is dropped
+  // unanswered. Launches that connect before `start` wait in the listen queue. Call once.
+  void start(RequestHandler handler);
+
+  [[nodiscard]] const std::filesystem::path& socket_path() const { return socket_path_; }
+
+private:
+  PrimaryInstance(UniqueFd lock, UniqueFd listener, UniqueFd wake, std::filesystem::path path,
+                  dev_t device, ino_t inode, std::chrono::milliseconds read_timeout);
+  void accept_until_stopped(const RequestHandler& handler);
+  void answer(int connection, const RequestHandler& handler) const;
+
+  UniqueFd lock_;
+  UniqueFd listener_;
+  // Readable once the destructor asks the background thread to stop.
+  UniqueFd wake_;
+  std::filesystem::path socket_path_;
+  // Identity of the socket file we bound, so that we never remove someone else's.
+  dev_t socket_device_;
+  ino_t socket_inode_;
+  std::chrono::milliseconds read_timeout_;
+  std::thread thread_;
+};
+
+} // namespace fw::single_instance

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages a task needs; quick when they are already there.
+# Usage: install-deps.sh build|run|test
+set -euo pipefail
+
+build_packages=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libsodium-dev
+  nlohmann-json3-dev libasio-dev libidn2-dev libicu-dev libbrotli-dev brotli libpng-dev libzip-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev
+  libnotify-dev libsecret-1-dev libgl1-mesa-dri)
+test_packages=(libgtest-dev libgmock-dev nodejs xvfb xauth dbus gnome-keyring dunst
+  haskell-status-notifier-item-utils xdotool imagemagick minisign openssl clang
+  libclang-rt-14-dev)
+
+wanted=("${build_packages[@]}")
+[ "${1:-build}" = test ] && wanted+=("${test_packages[@]}")
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,45 @@
+(function () {
+  "use strict";
+
+  var RETRY_MS = 15000;
+  var loader = document.getElementById("loader");
+  var timer = null;
+
+  function setState(state) {
+    loader.setAttribute("data-state", state);
+  }
+
+  function scheduleRetry() {
+    timer = setTimeout(attempt, RETRY_MS);
+  }
+
+  function attempt() {
+    if (timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+    setState("loading");
+    window.__FW_INTERNALS__.invoke("probe_web_app", {}).then(
+      function (result) {
+        if (result.status === "ok") {
+          // Replace, so the loader does not stay in the window's back history.
+          window.location.replace(result.origin);
+          return;
+        }
+        // The probe cannot tell a missing network from an unreachable service; when the system
+        // says it is online, the service is the likelier culprit.
+        var offlineButOnline = result.status === "offline" && navigator.onLine;
+        setState(offlineButOnline ? "trouble" : result.status);
+        scheduleRetry();
+      },
+      function () {
+        setState("trouble");
+        scheduleRetry();
+      }
+    );
+  }
+
+  document.getElementById("retry").addEventListener("click", attempt);
+  window.addEventListener("online", attempt);
+  attempt();
+})();

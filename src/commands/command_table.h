@@ -1,0 +1,29 @@
+#pragma once
+
+#include "framework/core/invoke.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace zanto {
+
+enum class Runs { InPlace, AsTask };
+
+// One command: its exact name, where it runs, and its body. The body reads its arguments in the
+// table's order and answers a JSON value or a user-facing message.
+struct CommandRow {
+  std::string_view name;
+  Runs runs;
+  std::function<fw::Result<fw::Json>(fw::Invocation&)> body;
+};
+
+const std::vector<CommandRow>& command_table();
+
+// Reads arguments in order; the first failure is the answer.
+#define ZANTO_TRY(var, expr)                                                                      \
+  auto var = (expr);                                                                              \
+  if (!var)                                                                                       \
+    return std::unexpected(var.error());
+
+} // namespace zanto

@@ -1,0 +1,29 @@
+#include "src/commands/dispatcher.h"
+
+#include "framework/core/app.h"
+#include "src/commands/command_table.h"
+
+#include <algorithm>
+
+namespace zanto {
+
+bool invoke_handler(fw::Invocation& call) {
+  const auto& table = command_table();
+  auto row = std::find_if(table.begin(), table.end(),
+                          [&](const CommandRow& r) { return r.name == call.command; });
+  if (row == table.end())
+    return false;
+
+  if (row->runs == Runs::AsTask) {
+    auto app = call.app();
+    app.runtime().spawn([body = row->body, call = std::make_shared<fw::Invocation>(
+                                               std::move(call))]() mutable {
+      call->responder.respond(body(*call));
+    });
+    return true;
+  }
+  call.responder.respond(row->body(call));
+  return true;
+}
+
+} // namespace zanto

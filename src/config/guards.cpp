@@ -1,0 +1,39 @@
+#include "src/config/guards.h"
+
+#include "src/config/origin.h"
+
+namespace zanto {
+
+namespace {
+
+fw::Result<fw::url::Url> caller_url(const fw::CallingWindow& window) {
+  auto text = window.current_url();
+  if (!text)
+    return fw::fail("Window unavailable");
+  auto parsed = fw::url::parse(*text);
+  if (!parsed)
+    return fw::fail("Window unavailable");
+  return *parsed;
+}
+
+} // namespace
+
+fw::Result<> ensure_trusted_caller(const fw::CallingWindow& window) {
+  auto url = caller_url(window);
+  if (!url)
+    return std::unexpected(url.error());
+  if (window.label() == "main" && same_origin(*url, app_origin()))
+    return {};
+  return fw::fail("Native commands are available only to Zanto");
+}
+
+fw::Result<> ensure_quick_ask_caller(const fw::CallingWindow& window) {
+  auto url = caller_url(window);
+  if (!url)
+    return std::unexpected(url.error());
+  if (window.label() == "quick-ask" && is_app_local_url(*url))
+    return {};
+  return fw::fail("Not allowed");
+}
+
+} // namespace zanto

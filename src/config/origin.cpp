@@ -1,0 +1,94 @@
+#include "src/config/origin.h"
+
+#include "framework/core/local_origin.h"
+#include "src/context/build_config.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zanto {
+
+namespace {
+
+[[noreturn]] void fatal(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+bool acceptable_web_app_url(const fw::url::Url& url) {
+  return (url.scheme() == "http" || url.scheme() == "https") && url.username().empty() &&
+         !url.has_password() && url.host().has_value();
+}
+
+} // namespace
+
+fw::url::Url app_origin() {
+  if (auto configured = fw::url::parse(build_config::kWebAppUrl);
+      configured && acceptable_web_app_url(*configured)) {
+    if (auto origin = fw::url::parse(configured->origin().serialize()))
+      return *origin;
+  }
+  // The configured URL and the default are the same constant in this build.
+  auto fallback = fw::url::parse(build_config::kWebAppUrl);
+  if (!fallback)
+    fatal("default origin");
+  return *fallback;
+}
+
+std::string remote_origin_pattern(const fw::url::Url& url) {
+  return url.origin().serialize() + "/*";
+}
+
+fw::Result<> add_web_app_capability(const fw::AppHandle& app) {
+  auto origin = app_origin();
+  const std::string host = origin.host() ? origin.host()->serialize() : std::string();
+  if (host == "localhost" || host == "127.0.0.1")
+    return {};
+
+  fw::acl::Capability capability;
+  capability.identifier = "web-app";
+  capability.local = true;
+  capability.remote_urls = {remote_origin_pattern(origin)};
+  capability.windows = {"main"};
+  capability.permissions = {
+      "core:event:allow-listen",
+      "core:event:allow-unlisten",
+      "core:window:allow-start-dragging",
+      "core:window:allow-internal-toggle-maximize",
+      "core:window:allow-set-background-color",
+      "core:window:allow-set-theme",
+      "allow-auth-begin-google",
+      "allow-auth-begin-apple",
+      "allow-auth-cancel",
+      "allow-auth-sign-out",
+      "allow-auth-take-result",
+      "allow-quick-ask-take",
+      "allow-notify",
+      "allow-open-notification-settings",
+      "allow-set-badge",
+      "allow-open-external",
+      "allow-app-info",
+      "allow-set-keep-in-background",
+      "allow-update-check",
+      "allow-update-install",
+  };
+  return app.add_capability(capability);
+}
+
+bool same_origin(const fw::url::Url& url, const fw::url::Url& origin) {
+  if (!url.username().empty() || url.has_password())
+    return false;
+  return fw::url::same_origin(url.origin(), origin.origin());
+}
+
+bool is_app_local_url(const fw::url::Url& url) {
+  if (!url.host())
+    return false;
+  const std::string host = url.host()->serialize();
+  if (url.scheme() == fw::kAssetScheme && host == fw::kAssetSchemeHost)
+    return true;
+  return host == fw::kAssetHttpHost && (url.scheme() == "http" || url.scheme() == "https");
+}
+
+} // namespace zanto

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "framework/core/app.h"
+#include "framework/url/url.h"
+
+#include <string>
+
+namespace zanto {
+
+// The web application's origin (scheme, host, port, path "/"), derived afresh from the
+// compiled-in web-app URL at every call.
+fw::url::Url app_origin();
+
+// The origin's ASCII serialisation followed by "/*", the remote pattern that admits every page
+// of that origin and no other.
+std::string remote_origin_pattern(const fw::url::Url& url);
+
+// Grants the web application's pages in window "main" the program's commands. Adds nothing when
+// the origin's host is "localhost" or "127.0.0.1".
+[[nodiscard]] fw::Result<> add_web_app_capability(const fw::AppHandle& app);
+
+// Whether `url` has the origin of `origin`. A URL with user information never does; opaque
+// origins equal nothing, themselves included.
+bool same_origin(const fw::url::Url& url, const fw::url::Url& origin);
+
+// Whether `url` lies on the local page origin under which the embedded pages are served.
+bool is_app_local_url(const fw::url::Url& url);
+
+} // namespace zanto

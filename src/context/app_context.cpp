@@ -1,0 +1,40 @@
+#include "src/context/app_context.h"
+
+#include "src/context/build_config.h"
+#include "src/context/permissions.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zanto {
+
+fw::Context build_app_context(fw::AssetSet assets) {
+  fw::Context context;
+  auto& config = context.config;
+  config.product_name = "Zanto";
+  config.version = "1.0.0";
+  config.identifier = std::string(build_config::kAppIdentifier);
+  config.content_security_policy =
+      "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'";
+  config.plugins["deep-link"] = {{"desktop", {{"schemes", {"zanto-desktop"}}}}};
+  if (!build_config::kUpdaterPublicKey.empty())
+    config.plugins["updater"] = {{"endpoints", {std::string(build_config::kUpdaterEndpoint)}},
+                                 {"pubkey", std::string(build_config::kUpdaterPublicKey)}};
+
+  context.assets = std::move(assets);
+  context.package = fw::PackageInfo{"Zanto", fw::SemVer{1, 0, 0, "", ""}, "", "",
+                                    "zanto-desktop-app"};
+  context.manifests = permission_manifests();
+  auto resolved = fw::acl::resolve(context.manifests, local_capabilities());
+  if (!resolved) {
+    // The tables are constants; failing to resolve them is a broken build.
+    std::fprintf(stderr, "permission tables: %s\n", resolved.error().message.c_str());
+    std::_Exit(101);
+  }
+  context.permissions = std::move(*resolved);
+  return context;
+}
+
+fw::Context context_thread_main(fw::AssetSet assets) { return build_app_context(std::move(assets)); }
+
+} // namespace zanto

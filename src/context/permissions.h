@@ -1,0 +1,14 @@
+#pragma once
+
+#include "framework/core/acl.h"
+
+namespace zanto {
+
+// The permission manifests: the program's own ("__app-acl__", an allow- and a deny- permission
+// per command) and the framework's core groups and plug-ins.
+fw::acl::Manifests permission_manifests();
+
+// The two local capabilities: the embedded pages of window "main" and of window "quick-ask".
+std::vector<fw::acl::Capability> local_capabilities();
+
+} // namespace zanto

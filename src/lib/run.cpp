@@ -1,0 +1,41 @@
+#include "framework/plugins/deep_link/deep_link_plugin.h"
+#include "framework/plugins/services/service_plugins.h"
+#include "framework/plugins/single_instance/single_instance_plugin.h"
+#include "src/commands/dispatcher.h"
+#include "src/lib/app_main.h"
+#include "src/lib/context_thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zanto {
+
+void app_main() { run(); }
+
+void run() {
+  int code = run_until_exit();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+int run_until_exit() {
+  fw::Builder builder;
+  builder.plugin(std::make_shared<fw::SingleInstancePlugin>(on_second_instance))
+      .plugin(std::make_shared<fw::DeepLinkPlugin>())
+      .plugin(std::make_shared<fw::OpenerPlugin>(fw::OpenerPlugin::LinkScript::Off))
+      .plugin(std::make_shared<fw::NotificationPlugin>())
+      .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
+  builder.invoke_handler(invoke_handler);
+  builder.setup(setup_app);
+
+  fw::Context context = build_context_on_own_thread();
+  auto app = builder.build(std::move(context));
+  if (!app) {
+    std::fprintf(stderr, "Could not launch Zanto: %s\n", app.error().message.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
+  return app->run();
+}
+
+} // namespace zanto

@@ -1,0 +1,10 @@
+#include "src/lib/startup_seams.h"
+
+namespace zanto {
+
+StartupSeams& startup_seams() {
+  static StartupSeams seams;
+  return seams;
+}
+
+} // namespace zanto

@@ -1,0 +1,3 @@
+#include "src/lib/app_main.h"
+
+int main() { zanto::app_main(); }

@@ -1,0 +1,128 @@
+// The GTK backend's desktop services against the real session services that run_session.sh
+// starts: gnome-keyring, dunst, a StatusNotifierWatcher, and X11 key grabs.
+#include "framework/core/platform.h"
+#include "tests/e2e/backend_smoke/smoke_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <future>
+
+namespace zanto::test {
+namespace {
+
+bool have_session_bus() { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
+
+TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
+  if (!have_session_bus())
+    GTEST_SKIP() << "no session bus";
+  auto platform = fw::create_platform();
+  auto& store = platform->credential_store();
+  const std::string service = "fw.smoke." + std::to_string(getpid());
+  const std::vector<std::uint8_t> secret{0x00, 0x01, 0xff, 'a', 0x00, 0x7f};
+  const std::vector<std::uint8_t> replacement{'n', 'e', 'w'};
+
+  // The store blocks on D-Bus, so it is used from a worker thread as the framework does.
+  std::async(std::launch::async, [&] {
+    auto missing = store.get(service, "entry");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, fw::CredentialFailure::NoEntry);
+
+    ASSERT_TRUE(store.set(service, "entry", secret));
+    auto read = store.get(service, "entry");
+    ASSERT_TRUE(read) << read.error().description;
+    EXPECT_EQ(*read, secret);
+
+    ASSERT_TRUE(store.set(service, "entry", replacement));
+    EXPECT_EQ(store.get(service, "entry").value_or(std::vector<std::uint8_t>{}), replacement);
+    // Another name under the same service is another entry.
+    EXPECT_FALSE(store.get(service, "other"));
+
+    ASSERT_TRUE(store.remove(service, "entry"));
+    auto gone = store.get(service, "entry");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind, fw::CredentialFailure::NoEntry);
+    auto removed_again = store.remove(service, "entry");
+    ASSERT_FALSE(removed_again);
+    EXPECT_EQ(removed_again.error().kind, fw::CredentialFailure::NoEntry);
+  }).get();
+}
+
+TEST(GtkCredentialStore, ReportsAnUnreachableServiceAsUnavailable) {
+  // A bus address nobody listens on: libsecret must fail, not hang or say "no entry".
+  const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string saved = old ? old : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fw-smoke-bus", 1);
+  auto platform = fw::create_platform();
+  auto result = std::async(std::launch::async, [&] {
+                  return platform->credential_store().get("fw.smoke", "entry");
+                }).get();
+  if (old)
+    setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, fw::CredentialFailure::Unavailable);
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform = fw::create_platform();
+    host = std::make_unique<SmokeHost>(*platform);
+    auto ready = platform->init(*host);
+    if (!ready)
+      GTEST_SKIP() << "no display: " << ready.error().message;
+  }
+
+  std::unique_ptr<fw::Platform> platform;
+  std::unique_ptr<SmokeHost> host;
+};
+
+TEST_F(DesktopTest, NotificationsReachTheDaemonFromAnyThread) {
+  if (!have_session_bus())
+    GTEST_SKIP() << "no session bus";
+  auto shown = std::async(std::launch::async, [&] {
+                 return platform->notify("fw-smoke", "Smoke", "from a worker");
+               }).get();
+  EXPECT_TRUE(shown) << shown.error().message;
+}
+
+TEST_F(DesktopTest, DirectoriesNameTheApplication) {
+  auto dirs = platform->directories("com.example.smoke");
+  ASSERT_TRUE(dirs.roaming_data);
+  EXPECT_EQ(dirs.roaming_data->filename(), "com.example.smoke");
+  ASSERT_TRUE(dirs.local_data);
+  EXPECT_EQ(dirs.local_data->filename(), "com.example.smoke");
+  EXPECT_TRUE(dirs.downloads);
+}
+
+TEST_F(DesktopTest, MonitorsAndCursorAreReported) {
+  auto monitors = platform->monitors();
+  ASSERT_FALSE(monitors.empty());
+  EXPECT_GT(monitors[0].size.width, 0u);
+  EXPECT_GT(monitors[0].size.height, 0u);
+  EXPECT_GE(monitors[0].scale_factor, 1.0);
+  EXPECT_TRUE(platform->cursor_position());
+}
+
+TEST_F(DesktopTest, OpenerReportsFailureWithoutHanging) {
+  // No handler is registered for this scheme; the failure must come back, from any thread.
+  auto from_worker = std::async(std::launch::async, [&] {
+    return platform->open_url("fw-smoke-unhandled://nothing");
+  });
+  ASSERT_TRUE(host->run([&] {
+    // The worker's launch is posted to this loop; wait for it without blocking the loop.
+    std::thread([&] {
+      from_worker.wait();
+      platform->post([&] { platform->quit(0); });
+    }).detach();
+  }));
+  auto result = from_worker.get();
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(platform->open_url("not a url"));
+}
+
+} // namespace
+} // namespace zanto::test
