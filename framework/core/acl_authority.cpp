@@ -40,12 +40,23 @@ bool any_grant_matches(const std::map<std::string, std::vector<Grant>>& table,
 
 struct Authority::State {
   State(Manifests manifests_in, ResolvedTables tables_in)
-      : manifests(std::move(manifests_in)), tables(std::move(tables_in)) {}
+      : manifests(std::move(manifests_in)),
+        tables(std::make_shared<const ResolvedTables>(std::move(tables_in))) {}
 
-  // Fixed at construction, so capabilities are expanded against them without the lock.
+  // A check holds the lock only while it copies the pointer and then reads an immutable table,
+  // so a stream of checks on other threads cannot hold an addition off for long (glibc's
+  // reader-preferring rwlock starved a writer for seconds when checks held it throughout).
+  std::shared_ptr<const ResolvedTables> current() const {
+    std::shared_lock lock(mutex);
+    return tables;
+  }
+
+  // Fixed at construction, so capabilities are expanded against them without a lock.
   const Manifests manifests;
+  // Serialises additions: each copies the current table, extends it and publishes the copy.
+  std::mutex writer;
   mutable std::shared_mutex mutex;
-  ResolvedTables tables;
+  std::shared_ptr<const ResolvedTables> tables;
 };
 
 Authority::Authority(Manifests manifests, ResolvedTables tables)
@@ -55,25 +66,27 @@ Result<> Authority::add_capability(const Capability& capability) {
   ResolvedTables added;
   if (auto expanded = expand_capability(state_->manifests, capability, added); !expanded)
     return expanded;
+  std::lock_guard writer(state_->writer);
+  auto extended = std::make_shared<ResolvedTables>(*state_->current());
+  merge_tables(*extended, std::move(added));
   std::unique_lock lock(state_->mutex);
-  merge_tables(state_->tables, std::move(added));
+  state_->tables = std::move(extended);
   return {};
 }
 
 Authority::Verdict Authority::check(std::string_view command_key, std::string_view window_label,
                                     const CallerPage& page) const {
-  std::shared_lock lock(state_->mutex);
+  const auto tables = state_->current();
   // A matching deny wins over every allow.
-  if (any_grant_matches(state_->tables.denied, command_key, window_label, page))
+  if (any_grant_matches(tables->denied, command_key, window_label, page))
     return Verdict::Denied;
-  if (any_grant_matches(state_->tables.allowed, command_key, window_label, page))
+  if (any_grant_matches(tables->allowed, command_key, window_label, page))
     return Verdict::Allowed;
   return Verdict::Denied;
 }
 
 ResolvedTables Authority::snapshot() const {
-  std::shared_lock lock(state_->mutex);
-  return state_->tables;
+  return *state_->current();
 }
 
 } // namespace fw::acl

@@ -121,16 +121,15 @@ Result<std::uint32_t> read_u32_arg(const Invocation& call, std::string_view key)
   const Json* value = find_key(call, key);
   if (!value)
     return missing(call, key);
-  if (value->is_number_unsigned()) {
-    auto n = value->get<std::uint64_t>();
-    if (n <= 0xFFFFFFFFull)
-      return static_cast<std::uint32_t>(n);
-    return arg_error(call, key,
-                     "invalid value: integer `" + value->dump() + "`, expected u32");
+  // Parsed JSON keeps non-negative integers unsigned, but values built in code may be signed.
+  if (value->is_number_integer()) {
+    bool in_range = value->is_number_unsigned() ? value->get<std::uint64_t>() <= 0xFFFFFFFFull
+                                                : value->get<std::int64_t>() >= 0 &&
+                                                      value->get<std::int64_t>() <= 0xFFFFFFFFll;
+    if (in_range)
+      return static_cast<std::uint32_t>(value->get<std::uint64_t>());
+    return arg_error(call, key, "invalid value: integer `" + value->dump() + "`, expected u32");
   }
-  if (value->is_number_integer())
-    return arg_error(call, key,
-                     "invalid value: integer `" + value->dump() + "`, expected u32");
   return mismatch(call, key, *value, "u32");
 }
 

@@ -153,6 +153,8 @@ void Runtime::shutdown() {
     if (impl_->stopping)
       return;
     impl_->stopping = true;
+    // Work not yet started is dropped: its owners are going away.
+    impl_->queue.clear();
   }
   impl_->wake.notify_all();
   impl_->timer_guard.reset();

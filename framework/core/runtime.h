@@ -36,7 +36,8 @@ public:
   [[nodiscard]] std::shared_ptr<Timer> every(std::chrono::milliseconds period,
                                              std::function<void()> task);
 
-  // Stops accepting work and stops the timers; tasks already running finish on their own.
+  // Stops accepting work, drops work not yet started and stops the timers; tasks already
+  // running finish on their own.
   void shutdown();
 
   struct Impl;

@@ -39,7 +39,12 @@ std::string Host::serialize() const {
     case Kind::IPv4:
       return detail::serialize_ipv4(std::get<IPv4>(value).address);
     case Kind::IPv6:
-      return "[" + detail::serialize_ipv6(std::get<IPv6>(value).pieces) + "]";
+    {
+      std::string out = "[";
+      out += detail::serialize_ipv6(std::get<IPv6>(value).pieces);
+      out += ']';
+      return out;
+    }
     case Kind::Domain:
     case Kind::Opaque:
       return text();
@@ -68,7 +73,9 @@ std::expected<Host, ParseErrorCode> parse_host(std::string_view input, HostSynta
   }
   // domain_to_ascii reads the decoded bytes as UTF-8, replacing ill-formed sequences by U+FFFD,
   // which it then rejects.
-  std::optional<std::string> ascii = domain_to_ascii(percent_decode(input));
+  std::optional<std::string> ascii = input.find('%') == std::string_view::npos
+                                         ? domain_to_ascii(input)
+                                         : domain_to_ascii(percent_decode(input));
   if (!ascii) {
     return std::unexpected(ParseErrorCode::InvalidDomain);
   }

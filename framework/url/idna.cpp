@@ -1,5 +1,7 @@
 #include "framework/url/idna.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "framework/url/idna_mapping.h"
@@ -170,33 +172,31 @@ bool passes_dns_length(std::string_view ascii) {
 
 }  // namespace
 
-bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00:
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-      return true;
-    default:
-      return false;
+namespace {
+
+enum : std::uint8_t { kForbiddenHost = 1, kForbiddenDomain = 2 };
+
+constexpr std::array<std::uint8_t, 256> build_forbidden_table() {
+  std::array<std::uint8_t, 256> table{};
+  for (const char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) {
+    table[static_cast<unsigned char>(c)] = kForbiddenHost | kForbiddenDomain;
   }
+  for (int c = 0; c <= 0x1F; ++c) {
+    table[c] |= kForbiddenDomain;
+  }
+  table['%'] |= kForbiddenDomain;
+  table[0x7F] |= kForbiddenDomain;
+  return table;
 }
 
+constexpr std::array<std::uint8_t, 256> kForbidden = build_forbidden_table();
+
+}  // namespace
+
+bool is_forbidden_host_code_point(unsigned char c) { return (kForbidden[c] & kForbiddenHost) != 0; }
+
 bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
+  return (kForbidden[c] & kForbiddenDomain) != 0;
 }
 
 std::optional<std::string> domain_to_ascii(std::string_view domain, DomainStrictness strictness) {
@@ -211,12 +211,18 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, DomainStrict
   if (ascii && strictness == DomainStrictness::Lenient) {
     // ASCII domains are only lower-cased: labels such as "xn--a" that do not decode stay as they
     // are, which is what the web-platform-tests expect of URL hosts.
-    result.emplace(domain);
-    for (char& c : *result) {
-      if (c >= 'A' && c <= 'Z') {
-        c = static_cast<char>(c + ('a' - 'A'));
+    std::string lowered(domain.size(), '\0');
+    for (std::size_t i = 0; i < domain.size(); ++i) {
+      const char c = domain[i];
+      if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
+        return std::nullopt;
       }
+      lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
     }
+    if (lowered.empty()) {
+      return std::nullopt;
+    }
+    return lowered;
   } else {
     result = utf8::is_valid(domain) ? to_ascii_full(domain, strictness)
                                     : to_ascii_full(utf8::replace_invalid(domain), strictness);

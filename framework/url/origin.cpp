@@ -13,9 +13,12 @@ std::string Origin::serialize() const {
   if (!tuple_) {
     return "null";
   }
-  std::string out = tuple_->scheme + "://" + tuple_->host.serialize();
+  std::string out = tuple_->scheme;
+  out += "://";
+  out += tuple_->host.serialize();
   if (tuple_->port) {
-    out += ":" + std::to_string(*tuple_->port);
+    out += ':';
+    out += std::to_string(*tuple_->port);
   }
   return out;
 }

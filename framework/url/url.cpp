@@ -65,7 +65,11 @@ std::string Url::href() const {
   return out;
 }
 
-std::string Url::protocol() const { return scheme_ + ":"; }
+std::string Url::protocol() const {
+  std::string out = scheme_;
+  out += ':';
+  return out;
+}
 
 std::string Url::host_text() const {
   if (!host_) {
@@ -73,7 +77,8 @@ std::string Url::host_text() const {
   }
   std::string out = host_->serialize();
   if (port_) {
-    out += ":" + std::to_string(*port_);
+    out += ':';
+    out += std::to_string(*port_);
   }
   return out;
 }
@@ -99,13 +104,21 @@ std::string Url::pathname() const {
   return out;
 }
 
-std::string Url::search() const {
-  return query_ && !query_->empty() ? "?" + *query_ : std::string{};
+namespace {
+std::string prefixed(char prefix, const std::optional<std::string>& part) {
+  std::string out;
+  if (part && !part->empty()) {
+    out.reserve(part->size() + 1);
+    out.push_back(prefix);
+    out += *part;
+  }
+  return out;
 }
+}  // namespace
 
-std::string Url::hash() const {
-  return fragment_ && !fragment_->empty() ? "#" + *fragment_ : std::string{};
-}
+std::string Url::search() const { return prefixed('?', query_); }
+
+std::string Url::hash() const { return prefixed('#', fragment_); }
 
 Origin Url::origin() const {
   if (scheme_ == "blob") {

@@ -3,6 +3,8 @@
 // go rather than one code point at a time; that is equivalent and keeps parsing linear.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "framework/url/percent_encoding.h"
 #include "framework/url/url.h"
@@ -38,6 +40,9 @@ enum class State {
 
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_scheme_char(int c) {
+  return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+}
 char to_lower(int c) {
   return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
@@ -79,7 +84,30 @@ bool starts_with_windows_drive_letter(std::string_view s) {
 
 // Removes leading and trailing C0 controls and spaces, and every tab and newline.
 std::string_view preprocess(std::string_view input, std::string& storage) {
-  if (!utf8::is_valid(input)) {
+  // One pass, eight bytes at a time: is everything ASCII, and is there a tab or newline?
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_byte = [](std::uint64_t word, unsigned char value) {
+    const std::uint64_t x = word ^ (kOnes * value);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  std::uint64_t high_bits = 0;
+  bool has_tab_or_newline = false;
+  std::size_t i = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, input.data() + i, 8);
+    high_bits |= word;
+    has_tab_or_newline = has_tab_or_newline || has_byte(word, '\t') || has_byte(word, '\n') ||
+                         has_byte(word, '\r');
+  }
+  for (; i < input.size(); ++i) {
+    const auto b = static_cast<unsigned char>(input[i]);
+    high_bits |= b;
+    has_tab_or_newline = has_tab_or_newline || b == '\t' || b == '\n' || b == '\r';
+  }
+  const bool ascii = (high_bits & kHighs) == 0 && (high_bits & 0x80) == 0;
+  if (!ascii && !utf8::is_valid(input)) {
     storage = utf8::replace_invalid(input);
     input = storage;
   }
@@ -92,7 +120,7 @@ std::string_view preprocess(std::string_view input, std::string& storage) {
     --end;
   }
   input = input.substr(begin, end - begin);
-  if (input.find_first_of("\t\n\r") == std::string_view::npos) {
+  if (!has_tab_or_newline) {
     return input;
   }
   std::string cleaned;
@@ -179,8 +207,14 @@ std::expected<Url, ParseError> UrlParser::run() {
         break;
 
       case State::Scheme:
-        if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(to_lower(c));
+        if (is_scheme_char(c)) {
+          // Take the whole run of scheme characters at once.
+          std::ptrdiff_t end = p;
+          while (is_scheme_char(at(end))) {
+            buffer.push_back(to_lower(at(end)));
+            ++end;
+          }
+          p = end - 1;
         } else if (c == ':') {
           set_scheme(std::move(buffer));
           buffer.clear();

@@ -1,6 +1,7 @@
 #include "framework/url/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace fw::url::utf8 {
 namespace {
@@ -60,6 +61,18 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& maxi
 bool is_valid(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Skip eight ASCII bytes at a time.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) {
+        break;
+      }
+      i += 8;
+    }
+    if (i >= bytes.size()) {
+      break;
+    }
     // ASCII runs are by far the common case.
     if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
       ++i;

@@ -4,6 +4,7 @@
 #include "src/commands/dispatcher.h"
 #include "src/lib/app_main.h"
 #include "src/lib/context_thread.h"
+#include "src/lib/window_events.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ int run_until_exit() {
       .plugin(std::make_shared<fw::OpenerPlugin>(fw::OpenerPlugin::LinkScript::Off))
       .plugin(std::make_shared<fw::NotificationPlugin>())
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
+  builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);
 

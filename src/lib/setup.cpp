@@ -2,6 +2,7 @@
 #include "src/config/origin.h"
 #include "src/lib/app_main.h"
 #include "src/lib/credential_guards_dir.h"
+#include "src/lib/main_window.h"
 #include "src/tray/main_window_helpers.h"
 
 namespace zanto {
@@ -14,6 +15,8 @@ fw::Result<> setup_app(fw::AppHandle app) {
 
   if (auto added = add_web_app_capability(app); !added)
     return added;
+  if (auto created = create_main_window(app); !created)
+    return created;
   return {};
 }
 

@@ -2,10 +2,9 @@
 
 #include "framework/core/platform.h"
 
-#include <webkit2/webkit2.h>
-
 #include <functional>
 #include <string>
+#include <webkit2/webkit2.h>
 
 namespace fw::gtk {
 

@@ -1,8 +1,7 @@
 #include "framework/backends/gtk/display_queries.h"
 
-#include <gtk/gtk.h>
-
 #include <cmath>
+#include <gtk/gtk.h>
 
 namespace fw::gtk {
 

@@ -29,8 +29,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   DownloadEvent event;
   event.kind = DownloadEvent::Kind::Requested;
   event.url = watch.url;
-  event.destination = (watch.downloads_dir / (suggested && *suggested ? suggested : "download"))
-                          .string();
+  event.destination =
+      (watch.downloads_dir / (suggested && *suggested ? suggested : "download")).string();
   if (!ask(watch, event)) {
     watch.refused = true;
     webkit_download_cancel(download);
@@ -48,7 +48,9 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   return TRUE;
 }
 
-void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<Watch*>(data)->failed = true; }
+void on_failed(WebKitDownload*, GError*, gpointer data) {
+  static_cast<Watch*>(data)->failed = true;
+}
 
 void on_finished(WebKitDownload*, gpointer data) {
   auto& watch = *static_cast<Watch*>(data);

@@ -2,10 +2,9 @@
 
 #include "framework/core/window.h"
 
-#include <webkit2/webkit2.h>
-
 #include <filesystem>
 #include <optional>
+#include <webkit2/webkit2.h>
 
 namespace fw::gtk {
 

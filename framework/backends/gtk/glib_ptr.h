@@ -1,7 +1,6 @@
 #pragma once
 
 #include <glib-object.h>
-
 #include <memory>
 #include <utility>
 
@@ -17,7 +16,9 @@ struct GObjectUnref {
 template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 // Adopts a reference the caller already owns (a "transfer full" return value).
-template <class T> GObjectPtr<T> adopt(T* object) { return GObjectPtr<T>(object); }
+template <class T> GObjectPtr<T> adopt(T* object) {
+  return GObjectPtr<T>(object);
+}
 
 // Takes a new reference (for "transfer none" values that must outlive the call), sinking a
 // floating one so the wrapper owns it outright.
@@ -87,8 +88,7 @@ private:
 template <class Handler>
 [[nodiscard]] SignalConnection connect_signal(gpointer instance, const char* signal,
                                               Handler handler, gpointer data) {
-  return SignalConnection(instance,
-                          g_signal_connect(instance, signal, G_CALLBACK(handler), data));
+  return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(handler), data));
 }
 
 } // namespace fw::gtk

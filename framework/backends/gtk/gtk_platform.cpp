@@ -7,7 +7,6 @@
 #include "framework/backends/gtk/xdg_directories.h"
 
 #include <gtk/gtk.h>
-
 #include <system_error>
 
 namespace fw::gtk {
@@ -18,8 +17,8 @@ Result<> no_window(const std::string& label) {
 }
 
 // Visits every item of a menu model with the given id.
-template <class Visit> bool for_each_with_id(std::vector<MenuItem>& items, const std::string& id,
-                                             const Visit& visit) {
+template <class Visit>
+bool for_each_with_id(std::vector<MenuItem>& items, const std::string& id, const Visit& visit) {
   bool found = false;
   for (auto& item : items) {
     if (item.id == id) {
@@ -74,11 +73,17 @@ Result<> GtkPlatform::init(PlatformHost& host) {
   return {};
 }
 
-int GtkPlatform::run(std::function<void()> on_ready) { return loop_.run(std::move(on_ready)); }
+int GtkPlatform::run(std::function<void()> on_ready) {
+  return loop_.run(std::move(on_ready));
+}
 
-void GtkPlatform::post(std::function<void()> task) { loop_.queue()->post(std::move(task)); }
+void GtkPlatform::post(std::function<void()> task) {
+  loop_.queue()->post(std::move(task));
+}
 
-void GtkPlatform::quit(int code) { loop_.quit(code); }
+void GtkPlatform::quit(int code) {
+  loop_.quit(code);
+}
 
 WebWindow* GtkPlatform::find(const std::string& label) {
   auto it = windows_.find(label);
@@ -110,8 +115,8 @@ Result<> GtkPlatform::create_window(const WindowSpec& spec) {
     return fail("The platform is not initialised");
   if (windows_.contains(spec.label))
     return fail("A window with the label " + spec.label + " already exists");
-  auto window = std::make_unique<WebWindow>(spec, *context_, *host_, *this, loop_.queue(),
-                                            document_ids_);
+  auto window =
+      std::make_unique<WebWindow>(spec, *context_, *host_, *this, loop_.queue(), document_ids_);
   // Undecorated windows (popups such as a quick-entry box) get no menu bar.
   if (app_menu_ && spec.decorations)
     window->set_menu(app_menu_, window_menu_actions(spec.label));
@@ -119,7 +124,9 @@ Result<> GtkPlatform::create_window(const WindowSpec& spec) {
   return {};
 }
 
-bool GtkPlatform::has_window(const std::string& label) { return windows_.contains(label); }
+bool GtkPlatform::has_window(const std::string& label) {
+  return windows_.contains(label);
+}
 
 std::vector<std::string> GtkPlatform::window_labels() {
   std::vector<std::string> labels;
@@ -243,9 +250,13 @@ void GtkPlatform::deliver_event(const std::string& label, std::uint64_t document
     window->bridge().deliver_event(document_id, message);
 }
 
-std::vector<Monitor> GtkPlatform::monitors() { return list_monitors(); }
+std::vector<Monitor> GtkPlatform::monitors() {
+  return list_monitors();
+}
 
-std::optional<PhysicalPosition> GtkPlatform::cursor_position() { return pointer_position(); }
+std::optional<PhysicalPosition> GtkPlatform::cursor_position() {
+  return pointer_position();
+}
 
 void GtkPlatform::close_requested(const std::string& label) {
   WindowEvent event;
@@ -335,8 +346,7 @@ Result<> GtkPlatform::set_menu_item_text(const std::string& id, const std::strin
 Result<> GtkPlatform::set_menu_item_enabled(const std::string& id, bool enabled) {
   bool found = false;
   if (app_menu_)
-    found =
-        for_each_with_id(app_menu_->items, id, [&](MenuItem& item) { item.enabled = enabled; });
+    found = for_each_with_id(app_menu_->items, id, [&](MenuItem& item) { item.enabled = enabled; });
   for (auto& [label, window] : windows_)
     if (auto* menu = window->menu())
       found = menu->set_enabled(id, enabled) || found;
@@ -418,7 +428,9 @@ AppDirectories GtkPlatform::directories(const std::string& app_identifier) {
   return xdg_directories(app_identifier);
 }
 
-CredentialStore& GtkPlatform::credential_store() { return credentials_; }
+CredentialStore& GtkPlatform::credential_store() {
+  return credentials_;
+}
 
 void GtkPlatform::start_download(WebKitDownload* download) {
   WebKitWebView* view = webkit_download_get_web_view(download);
@@ -436,6 +448,8 @@ void GtkPlatform::start_download(WebKitDownload* download) {
 
 namespace fw {
 
-std::unique_ptr<Platform> create_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+std::unique_ptr<Platform> create_platform() {
+  return std::make_unique<gtk::GtkPlatform>();
+}
 
 } // namespace fw

@@ -1,7 +1,6 @@
 #include "framework/backends/gtk/main_loop.h"
 
 #include <gtk/gtk.h>
-
 #include <vector>
 
 namespace fw::gtk {
@@ -19,8 +18,8 @@ void TaskQueue::post(std::function<void()> task) {
   auto* owned = new Task{this, std::move(task)};
   // The lock is held while the source is added, so `dispatch` (which takes it) can never run
   // before the id is recorded.
-  owned->source = g_idle_add_full(G_PRIORITY_DEFAULT, &TaskQueue::dispatch, owned,
-                                  &TaskQueue::destroy);
+  owned->source =
+      g_idle_add_full(G_PRIORITY_DEFAULT, &TaskQueue::dispatch, owned, &TaskQueue::destroy);
   pending_sources_.insert(owned->source);
 }
 
@@ -39,7 +38,9 @@ int TaskQueue::dispatch(void* data) {
   return G_SOURCE_REMOVE;
 }
 
-void TaskQueue::destroy(void* data) { delete static_cast<Task*>(data); }
+void TaskQueue::destroy(void* data) {
+  delete static_cast<Task*>(data);
+}
 
 void TaskQueue::close() {
   std::vector<unsigned> sources;
@@ -54,7 +55,9 @@ void TaskQueue::close() {
     g_source_remove(source);
 }
 
-MainLoop::~MainLoop() { queue_->close(); }
+MainLoop::~MainLoop() {
+  queue_->close();
+}
 
 int MainLoop::run(std::function<void()> on_ready) {
   if (quit_requested_) {

@@ -3,9 +3,8 @@
 #include "framework/backends/gtk/glib_ptr.h"
 #include "framework/core/menu.h"
 
-#include <gtk/gtk.h>
-
 #include <functional>
+#include <gtk/gtk.h>
 #include <list>
 #include <map>
 #include <optional>

@@ -4,7 +4,6 @@
 #include "framework/backends/gtk/glib_ptr.h"
 
 #include <libnotify/notify.h>
-
 #include <mutex>
 #include <thread>
 

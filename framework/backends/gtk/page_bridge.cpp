@@ -133,9 +133,9 @@ struct PageBridge::State : std::enable_shared_from_this<State> {
 void PageBridge::install(WebKitUserContentManager* manager) {
   const std::string page_api(kBridgePageApiScript);
   const std::string relay(kBridgeRelayScript);
-  auto* page_script = webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                             nullptr);
+  auto* page_script =
+      webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   auto* relay_script = webkit_user_script_new_for_world(
       relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
@@ -145,7 +145,7 @@ void PageBridge::install(WebKitUserContentManager* manager) {
   webkit_user_script_unref(relay_script);
   webkit_user_script_unref(page_script);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
-                                                                          kBridgeWorld);
+                                                                         kBridgeWorld);
 }
 
 PageBridge::PageBridge(WebKitWebView* view, std::string label, PlatformHost& host,
@@ -230,9 +230,13 @@ PageBridge::PageBridge(WebKitWebView* view, std::string label, PlatformHost& hos
 
 PageBridge::~PageBridge() = default;
 
-std::uint64_t PageBridge::document_id() const { return state_->shown.id; }
+std::uint64_t PageBridge::document_id() const {
+  return state_->shown.id;
+}
 
-const std::string& PageBridge::document_url() const { return state_->shown.url; }
+const std::string& PageBridge::document_url() const {
+  return state_->shown.url;
+}
 
 void PageBridge::deliver_event(std::uint64_t document_id, const Json& message) {
   const auto& shown = state_->shown;

@@ -5,11 +5,10 @@
 #include "framework/core/json.h"
 #include "framework/core/platform.h"
 
-#include <webkit2/webkit2.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <webkit2/webkit2.h>
 
 namespace fw::gtk {
 

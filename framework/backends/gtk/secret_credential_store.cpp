@@ -9,15 +9,21 @@ namespace {
 
 // Items are found by these two attributes; the schema name keeps them apart from other programs'.
 const SecretSchema* credential_schema() {
-  static const SecretSchema schema = {
-      "org.fw.Credential",
-      SECRET_SCHEMA_NONE,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"org.fw.Credential",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -40,9 +46,9 @@ using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 std::expected<std::vector<std::uint8_t>, CredentialError>
 SecretCredentialStore::get(const std::string& service, const std::string& name) {
   GErrorSlot error;
-  SecretValuePtr value(secret_password_lookup_binary_sync(credential_schema(), nullptr,
-                                                          error.out(), "service", service.c_str(),
-                                                          "account", name.c_str(), nullptr));
+  SecretValuePtr value(secret_password_lookup_binary_sync(credential_schema(), nullptr, error.out(),
+                                                          "service", service.c_str(), "account",
+                                                          name.c_str(), nullptr));
   if (error)
     return std::unexpected(unavailable("Could not read from secure storage", error));
   if (!value)
@@ -61,10 +67,9 @@ SecretCredentialStore::set(const std::string& service, const std::string& name,
                                         "application/octet-stream"));
   const std::string label = name + " (" + service + ")";
   GErrorSlot error;
-  if (!secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT,
-                                         label.c_str(), value.get(), nullptr, error.out(),
-                                         "service", service.c_str(), "account", name.c_str(),
-                                         nullptr))
+  if (!secret_password_store_binary_sync(
+          credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr,
+          error.out(), "service", service.c_str(), "account", name.c_str(), nullptr))
     return std::unexpected(unavailable("Could not write to secure storage", error));
   return {};
 }

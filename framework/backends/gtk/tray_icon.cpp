@@ -1,8 +1,7 @@
 #include "framework/backends/gtk/tray_icon.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <atomic>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <system_error>
 
 namespace fw::gtk {
@@ -12,9 +11,9 @@ Result<> write_png(const std::filesystem::path& file, const std::vector<std::uin
   if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4)
     return fail("The tray icon must be width * height RGBA pixels");
   // The pixbuf borrows the caller's pixels for the duration of the save.
-  auto pixbuf = adopt(gdk_pixbuf_new_from_data(
-      rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width),
-      static_cast<int>(height), static_cast<int>(width * 4), nullptr, nullptr));
+  auto pixbuf = adopt(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               static_cast<int>(width), static_cast<int>(height),
+                                               static_cast<int>(width * 4), nullptr, nullptr));
   GErrorSlot error;
   if (!gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", error.out(), nullptr))
     return fail(std::string("Could not write the tray icon: ") + error.message());
@@ -31,8 +30,8 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySpec& spec, MenuAct
       !written)
     return std::unexpected(written.error());
 
-  auto indicator = adopt(app_indicator_new(id.c_str(), icon_file.c_str(),
-                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+  auto indicator = adopt(
+      app_indicator_new(id.c_str(), icon_file.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
   std::unique_ptr<TrayIcon> tray(new TrayIcon(std::move(indicator), std::move(actions), icon_file));
   tray->set_tooltip(spec.tooltip);
   tray->set_menu(spec.menu);

@@ -5,9 +5,8 @@
 #include "framework/core/error.h"
 #include "framework/core/platform.h"
 
-#include <libayatana-appindicator/app-indicator.h>
-
 #include <filesystem>
+#include <libayatana-appindicator/app-indicator.h>
 #include <memory>
 
 namespace fw::gtk {

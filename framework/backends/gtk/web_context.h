@@ -3,9 +3,8 @@
 #include "framework/backends/gtk/asset_scheme.h"
 #include "framework/backends/gtk/glib_ptr.h"
 
-#include <webkit2/webkit2.h>
-
 #include <functional>
+#include <webkit2/webkit2.h>
 
 namespace fw::gtk {
 

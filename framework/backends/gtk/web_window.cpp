@@ -51,8 +51,7 @@ std::string resolve_window_url(const std::string& url) {
 }
 
 WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& host,
-                     WindowObserver& observer, std::shared_ptr<TaskQueue> queue,
-                     DocumentIds& ids)
+                     WindowObserver& observer, std::shared_ptr<TaskQueue> queue, DocumentIds& ids)
     : spec_(spec), host_(host), observer_(observer),
       window_(retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       accelerators_(adopt(gtk_accel_group_new())) {
@@ -189,9 +188,13 @@ void WebWindow::set_menu(const std::optional<Menu>& menu, MenuActions actions) {
   gtk_box_pack_start(GTK_BOX(box_), menu_->widget(), FALSE, FALSE, 0);
 }
 
-void WebWindow::show() { gtk_widget_show(window_.get()); }
+void WebWindow::show() {
+  gtk_widget_show(window_.get());
+}
 
-void WebWindow::hide() { gtk_widget_hide(window_.get()); }
+void WebWindow::hide() {
+  gtk_widget_hide(window_.get());
+}
 
 void WebWindow::focus() {
   gtk_widget_show(window_.get());
@@ -199,11 +202,17 @@ void WebWindow::focus() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void WebWindow::unminimize() { gtk_window_deiconify(window()); }
+void WebWindow::unminimize() {
+  gtk_window_deiconify(window());
+}
 
-bool WebWindow::is_visible() const { return gtk_widget_get_visible(window_.get()); }
+bool WebWindow::is_visible() const {
+  return gtk_widget_get_visible(window_.get());
+}
 
-bool WebWindow::is_maximized() const { return gtk_window_is_maximized(window()); }
+bool WebWindow::is_maximized() const {
+  return gtk_window_is_maximized(window());
+}
 
 void WebWindow::set_maximized(bool maximized) {
   if (maximized)
@@ -219,7 +228,9 @@ void WebWindow::set_fullscreen(bool fullscreen) {
     gtk_window_unfullscreen(window());
 }
 
-void WebWindow::minimize() { gtk_window_iconify(window()); }
+void WebWindow::minimize() {
+  gtk_window_iconify(window());
+}
 
 void WebWindow::start_dragging() {
   GdkDisplay* display = gtk_widget_get_display(window_.get());
@@ -235,7 +246,9 @@ void WebWindow::set_background_color(std::uint32_t rgba) {
   webkit_web_view_set_background_color(view_, &color);
 }
 
-double WebWindow::scale_factor() const { return gtk_widget_get_scale_factor(window_.get()); }
+double WebWindow::scale_factor() const {
+  return gtk_widget_get_scale_factor(window_.get());
+}
 
 void WebWindow::set_position(PhysicalPosition position) {
   const double scale = scale_factor();

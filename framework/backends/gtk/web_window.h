@@ -7,13 +7,12 @@
 #include "framework/core/geometry.h"
 #include "framework/core/window.h"
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <cstdint>
+#include <gtk/gtk.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <webkit2/webkit2.h>
 
 namespace fw::gtk {
 
@@ -79,10 +78,10 @@ private:
   PlatformHost& host_;
   WindowObserver& observer_;
   GObjectPtr<GtkWidget> window_;
-  GtkWidget* box_ = nullptr;      // owned by the window
+  GtkWidget* box_ = nullptr; // owned by the window
   GObjectPtr<GtkAccelGroup> accelerators_;
   std::unique_ptr<MenuView> menu_; // its bar is packed into the box
-  WebKitWebView* view_ = nullptr; // owned by the box
+  WebKitWebView* view_ = nullptr;  // owned by the box
   std::unique_ptr<PageBridge> bridge_;
   bool minimized_ = false;
   bool fullscreen_ = false;

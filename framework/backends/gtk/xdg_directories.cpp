@@ -1,8 +1,7 @@
 #include "framework/backends/gtk/xdg_directories.h"
 
-#include <glib.h>
-
 #include <cstdlib>
+#include <glib.h>
 #include <optional>
 
 namespace fw::gtk {

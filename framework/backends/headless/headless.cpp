@@ -1,6 +1,9 @@
 #include "framework/backends/headless/headless.h"
 
+#include "framework/core/app_core.h"
 #include "framework/core/local_origin.h"
+
+#include <cstdlib>
 
 #include <condition_variable>
 #include <deque>
@@ -57,6 +60,7 @@ struct Environment {
   bool open_url_fails = false;
   bool notify_fails = false;
   bool shortcut_fails = false;
+  std::optional<std::string> init_failure;
   std::vector<std::string> opened_urls;
   std::vector<Notification> notifications;
 };
@@ -77,6 +81,9 @@ class HeadlessPlatform;
 namespace {
 HeadlessPlatform* g_current = nullptr;
 std::mutex g_current_mutex;
+// Signalled when a platform is created, so a test may start the program on another thread and
+// wait for it.
+std::condition_variable g_current_created;
 } // namespace
 
 class HeadlessPlatform : public Platform {
@@ -84,6 +91,7 @@ public:
   HeadlessPlatform() {
     std::lock_guard lock(g_current_mutex);
     g_current = this;
+    g_current_created.notify_all();
   }
   ~HeadlessPlatform() override {
     std::lock_guard lock(g_current_mutex);
@@ -94,6 +102,9 @@ public:
   // ---- loop
   Result<> init(PlatformHost& host) override {
     host_ = &host;
+    std::lock_guard lock(env_.mutex);
+    if (env_.init_failure)
+      return fail(*env_.init_failure);
     return {};
   }
 
@@ -354,9 +365,26 @@ public:
     env_.notifications.push_back({app_name, title, body});
     return {};
   }
-  AppDirectories directories(const std::string&) override {
+  // Folders a test set, else the XDG folders of the environment (a subprocess under test gets
+  // its folders that way); nothing else, so a test never writes to a real home.
+  AppDirectories directories(const std::string& identifier) override {
     std::lock_guard lock(env_.mutex);
-    return env_.directories;
+    AppDirectories dirs = env_.directories;
+    auto from_env = [&](const char* name) -> std::optional<std::filesystem::path> {
+      const char* value = std::getenv(name);
+      if (!value || !*value)
+        return std::nullopt;
+      return std::filesystem::path(value) / identifier;
+    };
+    if (!dirs.roaming_data)
+      dirs.roaming_data = from_env("XDG_CONFIG_HOME");
+    if (!dirs.local_data)
+      dirs.local_data = from_env("XDG_DATA_HOME");
+    if (!dirs.downloads) {
+      if (const char* value = std::getenv("XDG_DOWNLOAD_DIR"); value && *value)
+        dirs.downloads = std::filesystem::path(value);
+    }
+    return dirs;
   }
   CredentialStore& credential_store() override { return credentials_; }
 
@@ -458,10 +486,19 @@ template <class F> auto on_loop(F fn) -> std::invoke_result_t<F, HeadlessPlatfor
 } // namespace
 
 bool Controller::wait_until_ready(std::chrono::milliseconds timeout) {
-  auto& p = current();
-  std::unique_lock lock(p.ready_mutex_);
-  return p.ready_cv_.wait_for(lock, timeout, [&] { return p.ready_; });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  HeadlessPlatform* platform = nullptr;
+  {
+    std::unique_lock lock(g_current_mutex);
+    if (!g_current_created.wait_until(lock, deadline, [] { return g_current != nullptr; }))
+      return false;
+    platform = g_current;
+  }
+  std::unique_lock lock(platform->ready_mutex_);
+  return platform->ready_cv_.wait_until(lock, deadline, [&] { return platform->ready_; });
 }
+
+void Controller::quit(int code) { current().quit(code); }
 
 std::future<CallResult> Controller::invoke(const std::string& label, const std::string& command,
                                            Json args) {
@@ -691,8 +728,24 @@ void Controller::reset_environment() {
   env.directories = {};
   env.url_failures.clear();
   env.open_url_fails = env.notify_fails = env.shortcut_fails = false;
+  env.init_failure.reset();
   env.opened_urls.clear();
   env.notifications.clear();
+}
+
+void Controller::fail_platform_init(std::optional<std::string> failure) {
+  auto& env = environment();
+  std::lock_guard lock(env.mutex);
+  env.init_failure = std::move(failure);
+}
+
+AppHandle Controller::app() {
+  auto* core = dynamic_cast<AppCore*>(current().host_);
+  if (!core) {
+    std::fprintf(stderr, "the headless platform has no application\n");
+    std::abort();
+  }
+  return AppHandle(core->shared_from_this());
 }
 
 Controller& controller() {

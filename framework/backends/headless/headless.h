@@ -4,6 +4,7 @@
 // `controller()` drives the most recently created headless platform; every method is
 // thread-safe (work is posted to the event loop and waited for).
 
+#include "framework/core/app.h"
 #include "framework/core/platform.h"
 
 #include <chrono>
@@ -46,8 +47,11 @@ struct DownloadOutcome {
 
 class Controller {
 public:
-  // Blocks until the loop has run the setup hook (or `timeout` passes).
+  // Blocks until a platform exists and its loop has run the setup hook (or `timeout` passes),
+  // so a test may call it right after starting the program on another thread.
   bool wait_until_ready(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Ends the event loop as the program's own exit would; the loop's run answers `code`.
+  void quit(int code);
 
   // A page call from the document that window `label` shows now.
   std::future<CallResult> invoke(const std::string& label, const std::string& command,
@@ -94,6 +98,11 @@ public:
   void fail_notify(bool fail);
   void fail_shortcut_registration(bool fail);
   void fail_credential_store(std::optional<CredentialFailure> failure);
+  // The platform refuses to start, so building the application fails with this text.
+  void fail_platform_init(std::optional<std::string> failure);
+
+  // The application running on the current headless platform.
+  AppHandle app();
 
   // Observations.
   std::vector<std::string> opened_urls();

@@ -11,7 +11,6 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 
 namespace fw::single_instance {
 namespace {
@@ -164,7 +163,7 @@ std::expected<LaunchRole, HandOverError> hand_over_or_continue(std::string_view 
     if (Clock::now() + pause >= deadline)
       return failure(HandOverFailure::NoAnswer,
                      "Another instance holds " + lock_path + " but does not listen");
-    std::this_thread::sleep_for(pause);
+    options.pause(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }

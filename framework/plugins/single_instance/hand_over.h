@@ -24,8 +24,10 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <variant>
 
 namespace fw::single_instance {
@@ -34,6 +36,10 @@ struct HandOverOptions {
   FolderCandidates folders;
   // Bounds a later launch's whole hand-over, and the running instance's wait for one request.
   std::chrono::milliseconds answer_timeout{5000};
+  // Waits between attempts while the lock holder is not listening yet; tests replace it.
+  std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+  };
 
   [[nodiscard]] static HandOverOptions from_environment();
 };

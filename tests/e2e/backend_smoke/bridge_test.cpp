@@ -2,11 +2,9 @@
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
 
-#include <gtest/gtest.h>
-
-#include <gtk/gtk.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <thread>
 
 namespace zanto::test {
@@ -103,8 +101,10 @@ TEST_F(BridgeTest, SandboxedCrossOriginFrameCannotReachTheBridge) {
     });
   )js",
              R"(<iframe sandbox="allow-scripts" src="/frame.html"></iframe>)");
-  host->assets["/frame.html"] = html_page(
-      "<!doctype html><html><head><script src=\"/frame.js\"></script></head></html>", kPolicy);
+  // A sandboxed document's 'self' matches nothing in WebKit, so its policy names the scheme.
+  host->assets["/frame.html"] =
+      html_page("<!doctype html><html><head><script src=\"/frame.js\"></script></head></html>",
+                "default-src 'none'; script-src app://localhost");
   host->assets["/frame.js"] = script_file(R"js(
     const out = {};
     const request = () => new CustomEvent('__fw:request', {
@@ -133,7 +133,11 @@ TEST_F(BridgeTest, ContentSecurityPolicyBlocksUnhashedInlineScriptAndAdmitsHashe
   serve_page(R"js(
     const violations = [];
     document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
-    document.addEventListener('DOMContentLoaded', () => {
+    // The violation event is queued as a task of its own; wait for it and for the parse.
+    const violated = new Promise((resolve) =>
+      document.addEventListener('securitypolicyviolation', resolve, { once: true }));
+    const parsed = new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve));
+    Promise.all([violated, parsed]).then(() => {
       window.__FW_INTERNALS__.invoke('report', {
         inlineRan: window.inlineRan === true,
         hashedRan: window.hashedRan === true,
@@ -216,9 +220,9 @@ TEST_F(BridgeTest, NavigationHooksRefuseLoadsAndNeverOpenWindows) {
   )js");
   host->assets["/second.html"] = html_page(
       "<!doctype html><html><head><script src=\"/second.js\"></script></head></html>", kPolicy);
-  host->assets["/second.js"] = script_file(
-      "window.__FW_INTERNALS__.invoke('report', { url: location.href, "
-      "history: history.length });");
+  host->assets["/second.js"] =
+      script_file("window.__FW_INTERNALS__.invoke('report', { url: location.href, "
+                  "history: history.length });");
 
   std::vector<std::string> navigations;
   std::vector<std::string> new_windows;
@@ -234,9 +238,8 @@ TEST_F(BridgeTest, NavigationHooksRefuseLoadsAndNeverOpenWindows) {
   spec.on_new_window = [&](const std::string& url) {
     new_windows.push_back(url);
     const char* step = url.ends_with("/popup.html") ? "popup" : "blank";
-    platform->post([&, step] {
-      (void)platform->eval("main", std::string("window.step('") + step + "')");
-    });
+    platform->post(
+        [&, step] { (void)platform->eval("main", std::string("window.step('") + step + "')"); });
   };
   host->commands["first"] = [](fw::PageCall& call) { call.settle(true, nullptr); };
 
@@ -300,8 +303,8 @@ TEST_F(BridgeTest, CloseRequestCanBePreventedAndOtherwiseDestroysTheWindow) {
   for (const auto& [label, kind] : host->window_events)
     if (kind == Kind::CloseRequested || kind == Kind::Destroyed)
       closing.push_back(kind);
-  EXPECT_EQ(closing, (std::vector<Kind>{Kind::CloseRequested, Kind::CloseRequested,
-                                        Kind::Destroyed}));
+  EXPECT_EQ(closing,
+            (std::vector<Kind>{Kind::CloseRequested, Kind::CloseRequested, Kind::Destroyed}));
 }
 
 TEST_F(BridgeTest, HiddenWindowsReportVisibilityAndGeometry) {

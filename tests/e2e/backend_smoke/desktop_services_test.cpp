@@ -3,16 +3,21 @@
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <future>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" char** environ;
 
 namespace zanto::test {
 namespace {
 
-bool have_session_bus() { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
+bool have_session_bus() {
+  return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+}
 
 TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
   if (!have_session_bus())
@@ -49,21 +54,40 @@ TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
   }).get();
 }
 
-TEST(GtkCredentialStore, ReportsAnUnreachableServiceAsUnavailable) {
-  // A bus address nobody listens on: libsecret must fail, not hang or say "no entry".
-  const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const std::string saved = old ? old : "";
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fw-smoke-bus", 1);
+// Runs in a child process started by the next test, with a bus address nobody listens on.
+TEST(GtkCredentialStore, UnreachableServiceProbe) {
+  if (!std::getenv("FW_SMOKE_UNREACHABLE_BUS_PROBE"))
+    GTEST_SKIP() << "runs only as the child of ReportsAnUnreachableServiceAsUnavailable";
   auto platform = fw::create_platform();
-  auto result = std::async(std::launch::async, [&] {
-                  return platform->credential_store().get("fw.smoke", "entry");
-                }).get();
-  if (old)
-    setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
-  else
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  auto result = platform->credential_store().get("fw.smoke", "entry");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, fw::CredentialFailure::Unavailable);
+}
+
+TEST(GtkCredentialStore, ReportsAnUnreachableServiceAsUnavailable) {
+  // GLib keeps the first session bus connection for the process's life (and a forked copy of it
+  // is unusable), so the probe runs in a freshly started process.
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("DBUS_SESSION_BUS_ADDRESS="))
+      env_strings.emplace_back(*e);
+  env_strings.emplace_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/fw-smoke-bus");
+  env_strings.emplace_back("FW_SMOKE_UNREACHABLE_BUS_PROBE=1");
+  std::vector<char*> envp;
+  for (auto& entry : env_strings)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  std::string filter = "--gtest_filter=GtkCredentialStore.UnreachableServiceProbe";
+  std::string quiet = "--gtest_brief=1";
+  char* argv[] = {self.data(), filter.data(), quiet.data(), nullptr};
+
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the probe did not see an Unavailable error";
 }
 
 class DesktopTest : public ::testing::Test {
@@ -109,16 +133,18 @@ TEST_F(DesktopTest, MonitorsAndCursorAreReported) {
 
 TEST_F(DesktopTest, OpenerReportsFailureWithoutHanging) {
   // No handler is registered for this scheme; the failure must come back, from any thread.
-  auto from_worker = std::async(std::launch::async, [&] {
-    return platform->open_url("fw-smoke-unhandled://nothing");
-  });
-  ASSERT_TRUE(host->run([&] {
+  auto from_worker = std::async(std::launch::async,
+                                [&] { return platform->open_url("fw-smoke-unhandled://nothing"); });
+  std::thread waiter;
+  const bool finished = host->run([&] {
     // The worker's launch is posted to this loop; wait for it without blocking the loop.
-    std::thread([&] {
+    waiter = std::thread([&] {
       from_worker.wait();
       platform->post([&] { platform->quit(0); });
-    }).detach();
-  }));
+    });
+  });
+  waiter.join();
+  ASSERT_TRUE(finished);
   auto result = from_worker.get();
   EXPECT_FALSE(result);
   EXPECT_FALSE(platform->open_url("not a url"));

@@ -2,9 +2,8 @@
 #include "framework/backends/gtk/accelerator.h"
 #include "framework/backends/gtk/xdg_directories.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace fw::gtk {

@@ -66,10 +66,16 @@ void SmokeHost::on_window_event(const std::string& label, fw::WindowEvent& event
   window_events.emplace_back(label, event.kind);
 }
 
-void SmokeHost::on_menu_event(const std::string& id) { menu_events.push_back(id); }
+void SmokeHost::on_menu_event(const std::string& id) {
+  menu_events.push_back(id);
+  if (menu_event_hook)
+    menu_event_hook(id);
+}
 
 void SmokeHost::on_tray_menu_event(const std::string& tray_id, const std::string& item_id) {
   tray_menu_events.emplace_back(tray_id, item_id);
+  if (tray_menu_event_hook)
+    tray_menu_event_hook(tray_id, item_id);
 }
 
 void SmokeHost::on_tray_event(const std::string&, fw::TrayEventKind) {}
@@ -82,10 +88,8 @@ fw::AssetResponse SmokeHost::serve_asset(const std::string& path) {
 }
 
 fw::AssetResponse html_page(std::string body, std::string policy) {
-  return fw::AssetResponse{200,
-                           "text/html",
-                           {{"Content-Security-Policy", std::move(policy)}},
-                           std::move(body)};
+  return fw::AssetResponse{
+      200, "text/html", {{"Content-Security-Policy", std::move(policy)}}, std::move(body)};
 }
 
 fw::AssetResponse script_file(std::string body) {

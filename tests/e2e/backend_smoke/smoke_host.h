@@ -52,6 +52,9 @@ public:
   void on_tray_event(const std::string& tray_id, fw::TrayEventKind kind) override;
   fw::AssetResponse serve_asset(const std::string& path) override;
 
+  // Called after a menu or tray menu event is recorded.
+  std::function<void(const std::string&)> menu_event_hook;
+  std::function<void(const std::string&, const std::string&)> tray_menu_event_hook;
   // Called for window events before they are recorded (e.g. to prevent a close).
   std::function<void(const std::string&, fw::WindowEvent&)> window_event_hook;
 

@@ -7,10 +7,16 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 
 namespace fw::single_instance {
 namespace {
@@ -116,6 +122,57 @@ TEST_F(PrimaryInstanceTest, DropsMalformedMessagesUnansweredAndKeepsServing) {
   EXPECT_EQ(inbox.wait_for(1), std::vector<LaunchRequest>{good});
 }
 
+TEST_F(PrimaryInstanceTest, IgnoresRequestsFromAnotherUser) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "acting as another user needs root";
+  // A folder others can enter, so that the other user reaches the socket at all: only the peer
+  // check is left to turn them away.
+  fs::permissions(runtime_.path(), fs::perms::owner_all | fs::perms::others_exec);
+  const auto shared = runtime_ / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  const auto socket_path = shared / "test.app.sock";
+  UniqueFd lock(::open((shared / "test.app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_EQ(::flock(lock.get(), LOCK_EX), 0);
+  auto primary = PrimaryInstance::listen_with_lock(std::move(lock), socket_path, 5s);
+  ASSERT_TRUE(primary) << primary.error().message;
+  fs::permissions(socket_path, fs::perms::all);
+  Inbox inbox;
+  (*primary)->start([&](LaunchRequest request) { inbox.add(std::move(request)); });
+
+  const std::string message = encode_request({{"from", "nobody"}, "/"});
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket_path.c_str());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only async-signal-safe calls: exit status 0 = closed unanswered, 1 = answered, 2+ = setup.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+      ::_exit(2);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+      ::_exit(3);
+    // The running instance may drop us before the request is even sent.
+    if (::send(fd, message.data(), message.size(), MSG_NOSIGNAL) < 0)
+      ::_exit(0);
+    char answer = 0;
+    ::_exit(::recv(fd, &answer, 1, 0) == 1 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The same message from the owner is taken.
+  UniqueFd owner(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(::connect(owner.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::send(owner.get(), message.data(), message.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(message.size()));
+  char answer = 0;
+  EXPECT_EQ(::recv(owner.get(), &answer, 1, 0), 1);
+  EXPECT_EQ(inbox.wait_for(1), (std::vector<LaunchRequest>{{{"from", "nobody"}, "/"}}));
+}
+
 TEST_F(PrimaryInstanceTest, AnIdleClientDoesNotHoldUpShutdown) {
   // With an hour to send its request, only the stop signal can end the wait.
   auto primary = become_primary(1h);
@@ -136,6 +193,45 @@ TEST_F(PrimaryInstanceTest, LaunchesBeforeStartWaitForIt) {
   primary->start([&](LaunchRequest request) { inbox.add(std::move(request)); });
   later.join();
   EXPECT_EQ(inbox.wait_for(1).size(), 1u);
+}
+
+// A launch can find the lock taken while its holder has not bound its socket yet, or has just
+// ended. It must wait for whichever comes next rather than give up.
+TEST_F(PrimaryInstanceTest, ALaunchBetweenLockAndListenWaitsForTheHolder) {
+  enum class Holder { StartsListening, Ends };
+  for (Holder holder : {Holder::StartsListening, Holder::Ends}) {
+    UniqueFd lock(::open((runtime_ / "test.app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(::flock(lock.get(), LOCK_EX), 0);
+    std::unique_ptr<PrimaryInstance> holder_instance;
+    Inbox inbox;
+    int pauses = 0;
+
+    // The holder acts while the launch pauses after finding nobody listening.
+    auto later_options = options();
+    later_options.pause = [&](std::chrono::milliseconds) {
+      if (++pauses > 1)
+        return;
+      if (holder == Holder::Ends) {
+        lock.reset();
+        return;
+      }
+      auto primary =
+          PrimaryInstance::listen_with_lock(std::move(lock), runtime_ / "test.app.sock", 5s);
+      ASSERT_TRUE(primary);
+      holder_instance = std::move(*primary);
+      holder_instance->start([&](LaunchRequest request) { inbox.add(std::move(request)); });
+    };
+    auto outcome = hand_over_or_continue("test.app", {{"later"}, "/"}, later_options);
+
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    EXPECT_EQ(pauses, 1);
+    if (holder == Holder::StartsListening) {
+      EXPECT_TRUE(std::holds_alternative<HandedOver>(*outcome));
+      EXPECT_EQ(inbox.wait_for(1), (std::vector<LaunchRequest>{{{"later"}, "/"}}));
+    } else {
+      EXPECT_TRUE(std::holds_alternative<std::unique_ptr<PrimaryInstance>>(*outcome));
+    }
+  }
 }
 
 TEST_F(PrimaryInstanceTest, EndingReleasesTheLockAndRemovesOnlyItsOwnSocket) {

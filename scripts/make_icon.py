@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Draws the application icon, shell/zanto-icon.png.
+
+A white burst of sixteen thin wedge-shaped rays, spread evenly around the centre, on a square
+with rounded corners in the primary violet (#6d42cc); transparent outside the corners. 1024 x 1024
+pixels, 8-bit RGBA. Edges are anti-aliased from signed distances, one pixel wide.
+
+Uses only the standard library (zlib and struct write the PNG), so it runs anywhere:
+
+    python3 scripts/make_icon.py [OUTPUT]
+"""
+
+import math
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+SIZE = 1024
+VIOLET = (0x6D, 0x42, 0xCC)
+WHITE = (0xFF, 0xFF, 0xFF)
+
+CORNER_RADIUS = 0.225 * SIZE
+RAYS = 16
+RAY_START = 0.085 * SIZE  # distance from the centre where a ray begins
+RAY_TIP = 0.4 * SIZE  # distance from the centre of a ray's point
+RAY_BASE_HALF_WIDTH = 0.014 * SIZE  # half the ray's width where it begins
+
+
+def coverage(signed_distance):
+    """Share of a pixel inside a shape, from the distance of its centre to the edge."""
+    return min(1.0, max(0.0, 0.5 - signed_distance))
+
+
+def rounded_square_distance(x, y):
+    half = SIZE / 2
+    qx = abs(x - half) - (half - CORNER_RADIUS)
+    qy = abs(y - half) - (half - CORNER_RADIUS)
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+    inside = min(max(qx, qy), 0.0)
+    return outside + inside - CORNER_RADIUS
+
+
+RAY_DIRECTIONS = [
+    (math.cos(2 * math.pi * k / RAYS - math.pi / 2), math.sin(2 * math.pi * k / RAYS - math.pi / 2))
+    for k in range(RAYS)
+]
+# The sides of a wedge lean in by this angle; distances across are scaled back by its cosine.
+TAPER_COS = math.cos(math.atan2(RAY_BASE_HALF_WIDTH, RAY_TIP - RAY_START))
+
+
+def ray_distance(px, py, direction):
+    dx, dy = direction
+    along = px * dx + py * dy
+    across = abs(px * -dy + py * dx)
+    half_width = RAY_BASE_HALF_WIDTH * (RAY_TIP - along) / (RAY_TIP - RAY_START)
+    side = (across - half_width) * TAPER_COS
+    start = RAY_START - along
+    return max(side, start)
+
+
+def burst_distance(x, y):
+    px = x - SIZE / 2
+    py = y - SIZE / 2
+    angle = math.atan2(py, px) + math.pi / 2
+    nearest = round(angle / (2 * math.pi / RAYS))
+    return min(
+        ray_distance(px, py, RAY_DIRECTIONS[(nearest + offset) % RAYS]) for offset in (-1, 0, 1)
+    )
+
+
+def pixel(x, y):
+    cx, cy = x + 0.5, y + 0.5
+    alpha = coverage(rounded_square_distance(cx, cy))
+    if alpha == 0.0:
+        return (0, 0, 0, 0)
+    white = coverage(burst_distance(cx, cy))
+    rgb = tuple(round(v + (w - v) * white) for v, w in zip(VIOLET, WHITE))
+    return rgb + (round(255 * alpha),)
+
+
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def encode_png(width, height, rows):
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA, no interlace
+    raw = b"".join(b"\x00" + row for row in rows)  # filter type 0 on every row
+    return (
+        b"\x89PNG\r\n\x1a\n"
+        + png_chunk(b"IHDR", header)
+        + png_chunk(b"IDAT", zlib.compress(raw, 9))
+        + png_chunk(b"IEND", b"")
+    )
+
+
+def main():
+    default = Path(__file__).resolve().parent.parent / "shell" / "zanto-icon.png"
+    output = Path(sys.argv[1]) if len(sys.argv) > 1 else default
+    rows = []
+    for y in range(SIZE):
+        row = bytearray()
+        for x in range(SIZE):
+            row.extend(pixel(x, y))
+        rows.append(bytes(row))
+    output.write_bytes(encode_png(SIZE, SIZE, rows))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,45 @@
+#pragma once
+
+// The one user setting, keepInBackground, in settings.json of the roaming application-data
+// folder, and the command that changes it.
+//
+// Thread contract: free functions, safe from any thread. Nothing locks the file: a reader that
+// meets a half-written file finds it unusable and takes the default.
+
+#include "framework/core/app.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zanto {
+
+// Hiding instead of closing is the default until the web application says otherwise.
+inline constexpr bool kDefaultKeepInBackground = true;
+
+// The roaming application-data folder of the application identifier, resolved at each call.
+// Fails with "Settings unavailable".
+[[nodiscard]] fw::Result<std::filesystem::path> settings_dir(const fw::AppHandle& app);
+
+// The keepInBackground value of `text`, the whole content of a settings file: one JSON object
+// holding "keepInBackground" exactly once with true or false, and only JSON white space around
+// it. Anything else is unusable and answers the default.
+[[nodiscard]] bool parse_keep_in_background(std::string_view text);
+
+// The keepInBackground value of settings.json in `dir`; the default when the file is missing,
+// unreadable or unusable. Never fails.
+[[nodiscard]] bool load_settings(const std::filesystem::path& dir);
+
+// The exact bytes written for `keep_in_background`: {"keepInBackground": VALUE} on three lines,
+// no final line feed.
+[[nodiscard]] std::string settings_file_text(bool keep_in_background);
+
+// Creates `dir` as needed and writes settings.json in place (no temporary file). Fails with
+// "Could not save settings".
+[[nodiscard]] fw::Result<> save_settings(const std::filesystem::path& dir, bool keep_in_background);
+
+// Command body, for window "main" at the web-app origin only; answers null.
+[[nodiscard]] fw::Result<fw::Json> set_keep_in_background(const fw::CallingWindow& window,
+                                                           const fw::AppHandle& app, bool enabled);
+
+} // namespace zanto

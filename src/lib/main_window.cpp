@@ -1,0 +1,97 @@
+#include "src/lib/main_window.h"
+
+#include "src/config/origin.h"
+#include "src/lib/downloads.h"
+#include "src/lib/navigation_policy.h"
+
+#include <memory>
+#include <optional>
+
+namespace zanto {
+
+namespace {
+
+// The window is owned by the application, so its handlers must not own the application back:
+// they hold a weak reference and do nothing once the application is gone.
+class WeakApp {
+public:
+  explicit WeakApp(const fw::AppHandle& app) : core_(app.core()) {}
+  std::optional<fw::AppHandle> lock() const {
+    if (auto core = core_.lock())
+      return fw::AppHandle(std::move(core));
+    return std::nullopt;
+  }
+
+private:
+  std::weak_ptr<fw::AppCore> core_;
+};
+
+// A link the system cannot open is simply not followed: the page stays where it is.
+void open_externally(const fw::AppHandle& app, const fw::url::Url& url) {
+  (void)app.open_url(url.href());
+}
+
+} // namespace
+
+fw::Result<> create_main_window(const fw::AppHandle& app) {
+  const WeakApp weak(app);
+  const fw::url::Url web_app_origin = app_origin();
+
+  fw::WindowSpec spec;
+  spec.label = "main";
+  spec.url = "index.html";
+  spec.title = "Zanto";
+  spec.inner_size = fw::LogicalSize{1440, 900};
+  spec.min_inner_size = fw::LogicalSize{960, 640};
+  spec.user_agent = std::string(kMainWindowUserAgent);
+  // The web application keeps timers and sockets alive while the window is hidden in the tray.
+  spec.background_throttling = false;
+  spec.on_navigation = [weak, web_app_origin](const std::string& url) {
+    auto app = weak.lock();
+    return app && on_main_navigation(*app, web_app_origin, url);
+  };
+  spec.on_new_window = [weak](const std::string& url) {
+    if (auto app = weak.lock())
+      on_main_new_window(*app, url);
+  };
+  spec.on_download = [weak](fw::DownloadEvent& event) {
+    auto app = weak.lock();
+    return app && on_main_download(*app, event);
+  };
+  return app.create_window(std::move(spec));
+}
+
+bool on_main_navigation(const fw::AppHandle& app, const fw::url::Url& web_app_origin,
+                        const std::string& url) {
+  auto parsed = fw::url::parse(url);
+  if (!parsed)
+    return false;
+  switch (classify_navigation(*parsed, web_app_origin, LoopbackWebApp::Refuse)) {
+  case NavigationDecision::Allow:
+    return true;
+  case NavigationDecision::OpenExternally:
+    open_externally(app, *parsed);
+    return false;
+  case NavigationDecision::Refuse:
+    return false;
+  }
+  return false;
+}
+
+void on_main_new_window(const fw::AppHandle& app, const std::string& url) {
+  auto parsed = fw::url::parse(url);
+  if (parsed && is_external_new_window_url(*parsed))
+    open_externally(app, *parsed);
+}
+
+bool on_main_download(const fw::AppHandle& app, fw::DownloadEvent& event) {
+  if (event.kind == fw::DownloadEvent::Kind::Finished)
+    return true;
+  const auto downloads = app.directories().downloads;
+  if (!downloads)
+    return false;
+  event.destination = unique_download_path(event.destination, event.url, *downloads).string();
+  return true;
+}
+
+} // namespace zanto

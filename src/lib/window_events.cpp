@@ -1,0 +1,31 @@
+#include "src/lib/window_events.h"
+
+#include "src/commands/settings.h"
+
+namespace zanto {
+
+namespace {
+
+bool keep_in_background(const fw::AppHandle& app) {
+  auto dir = settings_dir(app);
+  return dir ? load_settings(*dir) : kDefaultKeepInBackground;
+}
+
+} // namespace
+
+void on_window_event(const fw::WindowHandle& window, fw::WindowEvent& event) {
+  using Kind = fw::WindowEvent::Kind;
+  if (window.label() == "quick-ask" && event.kind == Kind::Unfocused) {
+    // Quick Ask is a transient prompt: clicking elsewhere dismisses it.
+    (void)window.hide();
+    return;
+  }
+  if (window.label() == "main" && event.kind == Kind::CloseRequested &&
+      keep_in_background(window.app())) {
+    // Hide instead of closing, so the tray can bring the window back with its page intact.
+    event.prevent_close();
+    (void)window.hide();
+  }
+}
+
+} // namespace zanto

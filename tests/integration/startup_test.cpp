@@ -1,0 +1,213 @@
+// Start-up, the permission check in front of the commands, the caller guards, events to pages
+// and the second-launch hand-over, on the headless backend.
+#include "src/config/guards.h"
+#include "src/config/origin.h"
+#include "src/lib/app_main.h"
+#include "src/lib/credential_guards_dir.h"
+#include "tests/integration/support/running_app.h"
+#include "tests/integration/support/subprocess.h"
+#include "tests/integration/support/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace zanto::testing {
+namespace {
+
+const std::string kLoader = "app://localhost/index.html";
+
+std::string web_app(const std::string& path) {
+  return app_origin().origin().serialize() + path;
+}
+
+TEST(Startup, SetupSetsTheCredentialGuardsFolderWithoutCreatingIt) {
+  RunningApp running;
+  EXPECT_EQ(credential_guards_dir(), running.local() / "credential-guards");
+  EXPECT_FALSE(std::filesystem::exists(running.local() / "credential-guards"));
+  EXPECT_EQ(running.stop(7), 7);
+}
+
+// Which page may call what, as the framework's check and the guards answer it.
+TEST(Startup, PermissionCheckAndGuardsAnswerEachCaller) {
+  RunningApp running;
+  auto app = running.app();
+  struct Case {
+    std::string label;
+    std::string url;
+    std::string command;
+    bool ok;
+    std::string answer; // rejection text, when not ok
+  };
+  const std::vector<Case> cases = {
+      // Framework commands that every local page of "main" holds.
+      {"main", kLoader, "plugin:event|listen", false,
+       "invalid args `event` for command `plugin:event|listen`: command plugin:event|listen "
+       "missing required key event"},
+      // Never granted, from anywhere.
+      {"main", kLoader, "notification_permission", false,
+       "Command notification_permission not allowed by ACL"},
+      {"main", web_app("/"), "request_notification_permission", false,
+       "Command request_notification_permission not allowed by ACL"},
+      // The Quick Ask commands belong to the Quick Ask page alone.
+      {"main", kLoader, "quick_ask_submit", false, "Command quick_ask_submit not allowed by ACL"},
+      {"main", web_app("/"), "quick_ask_hide", false, "Command quick_ask_hide not allowed by ACL"},
+      {"quick-ask", kLoader, "plugin:event|listen", false,
+       "Command plugin:event|listen not allowed by ACL"},
+      {"quick-ask", kLoader, "quick_ask_take", false, "Command quick_ask_take not allowed by ACL"},
+      // The probe belongs to the loader.
+      {"main", web_app("/feed"), "probe_web_app", false, "Command probe_web_app not allowed by ACL"},
+      // Exact names only.
+      {"main", web_app("/"), "Notify", false, "Command Notify not allowed by ACL"},
+      {"main", web_app("/"), "notify ", false, "Command notify  not allowed by ACL"},
+      // Pages of other origins, and windows of other labels, get nothing.
+      {"main", "https://outside.example/", "plugin:event|listen", false,
+       "Command plugin:event|listen not allowed by ACL"},
+      {"other", kLoader, "probe_web_app", false, "Command probe_web_app not allowed by ACL"},
+      {"main", "http://app.zanto.io/", "plugin:event|listen", false,
+       "Command plugin:event|listen not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    show_page(app, c.label, c.url);
+    auto result = running.page().call(c.label, c.command, fw::Json::object());
+    EXPECT_EQ(result.ok, c.ok) << c.label << " " << c.url << " " << c.command;
+    if (!c.ok) {
+      EXPECT_EQ(result.value, fw::Json(c.answer)) << c.label << " " << c.url << " " << c.command;
+    }
+  }
+}
+
+TEST(Startup, GuardsAdmitOnlyTheirOwnWindowAndOrigin) {
+  RunningApp running;
+  auto app = running.app();
+  struct Case {
+    std::string label;
+    std::string url;
+    std::string trusted;   // "" when admitted
+    std::string quick_ask; // "" when admitted
+  };
+  const std::string refused = "Native commands are available only to Zanto";
+  const std::vector<Case> cases = {
+      {"main", web_app("/"), "", "Not allowed"},
+      {"main", web_app("/deep/path?q=1#frag"), "", "Not allowed"},
+      {"main", "https://app.zanto.io:443/x", "", "Not allowed"},
+      {"main", "https://APP.zanto.io/x", "", "Not allowed"},
+      {"main", "http://app.zanto.io/", refused, "Not allowed"},
+      {"main", "https://app.zanto.io:8443/", refused, "Not allowed"},
+      {"main", "https://sub.app.zanto.io/", refused, "Not allowed"},
+      {"main", "https://user@app.zanto.io/", refused, "Not allowed"},
+      {"main", "https://:secret@app.zanto.io/", refused, "Not allowed"},
+      {"main", "blob:https://app.zanto.io/0d2c-uuid", "", "Not allowed"},
+      {"main", "about:blank", refused, "Not allowed"},
+      {"main", "data:text/html,hi", refused, "Not allowed"},
+      {"main", kLoader, refused, "Not allowed"},
+      {"quick-ask", web_app("/"), refused, "Not allowed"},
+      {"quick-ask", "app://localhost/quick-ask.html", refused, ""},
+      {"quick-ask", "https://shell.localhost/quick-ask.html", refused, ""},
+      {"quick-ask", "app://elsewhere/quick-ask.html", refused, "Not allowed"},
+      {"quick-ask", "https://outside.example/", refused, "Not allowed"},
+  };
+  for (const auto& c : cases) {
+    show_page(app, c.label, c.url);
+    fw::CallingWindow window(app.core(), c.label);
+    auto trusted = ensure_trusted_caller(window);
+    auto quick = ensure_quick_ask_caller(window);
+    EXPECT_EQ(trusted ? "" : trusted.error().message, c.trusted) << c.label << " " << c.url;
+    EXPECT_EQ(quick ? "" : quick.error().message, c.quick_ask) << c.label << " " << c.url;
+  }
+
+  // A webview that cannot tell its URL fails both guards the same way.
+  running.page().fail_current_url("main", true);
+  fw::CallingWindow main(app.core(), "main");
+  EXPECT_EQ(ensure_trusted_caller(main).error().message, "Window unavailable");
+  EXPECT_EQ(ensure_quick_ask_caller(main).error().message, "Window unavailable");
+  running.page().fail_current_url("main", false);
+}
+
+TEST(Startup, EventsReachOnlyTheListeningDocumentWhileItIsShown) {
+  RunningApp running;
+  auto app = running.app();
+  show_page(app, "main", web_app("/"));
+  auto listen = running.page().listen("main", "zanto:command");
+  ASSERT_TRUE(listen.ok) << listen.value;
+
+  ASSERT_TRUE(app.emit_to("main", "zanto:command", {{"command", "new-post"}}));
+  auto events = running.page().wait_for_events("main", 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["event"], "zanto:command");
+  EXPECT_EQ(events[0]["payload"], (fw::Json{{"command", "new-post"}}));
+
+  // A new document has not listened: nothing reaches it, even at the same origin.
+  running.page().force_url("main", web_app("/other"));
+  ASSERT_TRUE(app.emit_to("main", "zanto:command", {{"command", "go-home"}}));
+  // A later listener on the new document proves the earlier emit was already handled.
+  ASSERT_TRUE(running.page().listen("main", "zanto:ping").ok);
+  ASSERT_TRUE(app.emit_to("main", "zanto:ping", nullptr));
+  events = running.page().wait_for_events("main", 2);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1]["event"], "zanto:ping");
+
+  // An outside page shown in "main" cannot listen at all.
+  show_page(app, "main", "https://outside.example/");
+  EXPECT_EQ(running.page().listen("main", "zanto:auth-tokens").value,
+            "Command plugin:event|listen not allowed by ACL");
+}
+
+TEST(Startup, SecondLaunchHandsItsLinksToTheRunningCopyAndExits) {
+  RunningApp running;
+  std::mutex mutex;
+  std::condition_variable received_cv;
+  std::vector<fw::Json> received;
+  running.app().listen("deep-link://new-url", [&](const fw::Json& urls) {
+    std::lock_guard lock(mutex);
+    received.push_back(urls);
+    received_cv.notify_all();
+  });
+
+  auto second = run_process(ZANTO_HEADLESS_PROGRAM, {"--flag", "zanto-desktop://open?path=/x"});
+  EXPECT_EQ(second.exit_code, 0) << second.standard_error;
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(received_cv.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
+  EXPECT_EQ(received[0], (fw::Json{"zanto-desktop://open?path=/x"}));
+}
+
+TEST(StartupFailure, EachFatalPathEndsWithStatus101AndItsMessage) {
+  testing::TempDir folders;
+  const std::map<std::string, std::string> env = {
+      {"XDG_RUNTIME_DIR", ""},
+      {"XDG_DATA_HOME", (folders.path() / "data").string()},
+      {"XDG_CONFIG_HOME", (folders.path() / "config").string()},
+      {"TMPDIR", folders.path().string()},
+  };
+  struct Case {
+    std::string mode;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"context-thread",
+       "unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)\n"},
+      {"context-build", "the generated application context failed during its creation\n"},
+      {"platform", "Could not launch Zanto: the display cannot be opened\n"},
+  };
+  for (const auto& c : cases) {
+    auto outcome = run_process(ZANTO_STARTUP_FAILURE_PROGRAM, {c.mode}, env);
+    EXPECT_EQ(outcome.exit_code, 101) << c.mode;
+    EXPECT_EQ(outcome.standard_error, c.message) << c.mode;
+  }
+}
+
+TEST(StartupFailure, UnresolvableLocalDataFolderEndsSetupBeforeAnyWindow) {
+  testing::TempDir folders;
+  auto outcome = run_process(ZANTO_HEADLESS_PROGRAM, {},
+                             {{"XDG_RUNTIME_DIR", (folders.path()).string()},
+                              {"XDG_DATA_HOME", ""},
+                              {"XDG_CONFIG_HOME", (folders.path() / "config").string()}});
+  EXPECT_EQ(outcome.exit_code, 101);
+  EXPECT_EQ(outcome.standard_error,
+            "error while running application: unknown path: the local application-data folder "
+            "cannot be resolved\n");
+}
+
+} // namespace
+} // namespace zanto::testing

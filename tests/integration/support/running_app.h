@@ -1,0 +1,39 @@
+#pragma once
+
+#include "framework/backends/headless/headless.h"
+#include "tests/integration/support/temp_dir.h"
+#include "src/context/build_config.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace zanto::testing {
+
+// The whole program running on the headless backend inside the test process: its event loop on
+// a thread of its own, its folders (roaming, local, Downloads and the single-instance runtime
+// folder) in a temporary folder. Stops the program when destroyed.
+class RunningApp {
+public:
+  RunningApp();
+  ~RunningApp();
+  RunningApp(const RunningApp&) = delete;
+  RunningApp& operator=(const RunningApp&) = delete;
+
+  fw::headless::Controller& page() { return fw::headless::controller(); }
+  fw::AppHandle app() { return fw::headless::controller().app(); }
+  const std::filesystem::path& root() const { return root_.path(); }
+  std::filesystem::path roaming() const { return root_.path() / "config" / std::string(build_config::kAppIdentifier); }
+  std::filesystem::path local() const { return root_.path() / "data" / std::string(build_config::kAppIdentifier); }
+  std::filesystem::path downloads() const { return root_.path() / "Downloads"; }
+  std::filesystem::path runtime_dir() const { return root_.path() / "runtime"; }
+  // Stops the loop and answers the program's exit code.
+  int stop(int code = 0);
+
+private:
+  TempDir root_;
+  std::thread loop_;
+  int exit_code_ = -1;
+  bool stopped_ = false;
+};
+
+} // namespace zanto::testing

@@ -1,0 +1,132 @@
+// settings.json: the strict reader as a table of file contents, and the exact written form.
+#include "src/commands/settings.h"
+#include "tests/fixtures/servers/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace zanto {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto created = test::TempDir::create();
+    ASSERT_TRUE(created) << created.error();
+    temp_.emplace(std::move(*created));
+  }
+  const fs::path& folder() const { return temp_->path(); }
+  fs::path file() const { return folder() / "settings.json"; }
+  void write(const std::string& bytes) const {
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string read() const {
+    std::ifstream in(file(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+private:
+  std::optional<test::TempDir> temp_;
+};
+
+TEST_F(SettingsFolder, ReaderTakesOnlyOneObjectWithTheKeyOnceAsABoolean) {
+  const std::string written_false = "{\n  \"keepInBackground\": false\n}";
+  struct Case {
+    std::string what;
+    std::string content;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"the written form, false", written_false, false},
+      {"the written form, true", "{\n  \"keepInBackground\": true\n}", true},
+      {"compact", R"({"keepInBackground":false})", false},
+      {"other keys of any JSON values",
+       R"({"theme":"dark","n":-1.5e3,"list":[1,{"a":null}],"obj":{"keepInBackground":true},)"
+       R"("keepInBackground":false,"flag":true,"nothing":null})",
+       false},
+      {"a repeated other key is ignored", R"({"a":1,"a":2,"keepInBackground":false})", false},
+      {"the key written with an escape", R"({"keep\u0049nBackground":false})", false},
+      {"white space around", " \t\r\n" + written_false + "\n\n  \r\n\t", false},
+      {"white space inside", "{ \"keepInBackground\" :\n\tfalse }", false},
+
+      {"empty file", "", true},
+      {"only white space", " \n", true},
+      {"empty object", "{}", true},
+      {"key only nested", R"({"settings":{"keepInBackground":false}})", true},
+      {"key in another case", R"({"KeepInBackground":false})", true},
+      {"string value", R"({"keepInBackground":"false"})", true},
+      {"null value", R"({"keepInBackground":null})", true},
+      {"number value", R"({"keepInBackground":0})", true},
+      {"array value", R"({"keepInBackground":[false]})", true},
+      {"key twice, equal values", R"({"keepInBackground":false,"keepInBackground":false})", true},
+      {"key twice, once escaped", R"({"keepInBackground":false,"keep\u0049nBackground":false})",
+       true},
+      {"cut short", "{\n  \"keepInBackground\": fal", true},
+      {"missing closing brace", "{\n  \"keepInBackground\": false\n", true},
+      {"trailing comma", R"({"keepInBackground":false,})", true},
+      {"single quotes", "{'keepInBackground':false}", true},
+      {"comment after", written_false + " // hide", true},
+      {"a character after", written_false + "x", true},
+      {"a second object after", written_false + "{}", true},
+      {"a NUL after", written_false + std::string(1, '\0'), true},
+      {"form feed is not JSON white space", written_false + "\f", true},
+      {"non-breaking space after", written_false + "\xC2\xA0", true},
+      {"byte-order mark before", "\xEF\xBB\xBF" + written_false, true},
+      {"an array around", "[" + written_false + "]", true},
+      {"a bare boolean", "false", true},
+      {"invalid UTF-8 in another value", "{\"name\":\"\xff\",\"keepInBackground\":false}", true},
+      {"UTF-16", std::string("{\0\"\0k\0", 6), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(c.content);
+    EXPECT_EQ(load_settings(folder()), c.expected);
+    EXPECT_EQ(parse_keep_in_background(c.content), c.expected);
+  }
+}
+
+TEST_F(SettingsFolder, MissingOrUnreadableFileCountsAsTrue) {
+  EXPECT_TRUE(load_settings(folder()));
+  EXPECT_TRUE(load_settings(folder() / "does-not-exist"));
+  fs::create_directory(file());
+  EXPECT_TRUE(load_settings(folder()));
+}
+
+TEST_F(SettingsFolder, WriterProducesTheExactFormAndReplacesTheContent) {
+  const fs::path nested = folder() / "roaming" / "io.zanto.desktop";
+  ASSERT_TRUE(save_settings(nested, false));
+  std::ifstream in(nested / "settings.json", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, "{\n  \"keepInBackground\": false\n}");
+  EXPECT_EQ(bytes.size(), 31u);
+  EXPECT_FALSE(load_settings(nested));
+
+  // A longer old file is cut to the new content, not merely overwritten at its start.
+  write(R"({"keepInBackground":false,"padding":"................................"})");
+  ASSERT_TRUE(save_settings(folder(), true));
+  EXPECT_EQ(read(), "{\n  \"keepInBackground\": true\n}");
+  EXPECT_EQ(read().size(), 30u);
+  EXPECT_TRUE(load_settings(folder()));
+  ASSERT_TRUE(save_settings(folder(), true)); // the same value again is fine
+}
+
+TEST_F(SettingsFolder, WriteFailuresSayCouldNotSaveSettings) {
+  // The folder's place is taken by a file.
+  std::ofstream(folder() / "blocker") << "x";
+  auto blocked = save_settings(folder() / "blocker", false);
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error().message, "Could not save settings");
+
+  // settings.json is a folder.
+  fs::create_directory(file());
+  auto unwritable = save_settings(folder(), false);
+  ASSERT_FALSE(unwritable);
+  EXPECT_EQ(unwritable.error().message, "Could not save settings");
+}
+
+} // namespace
+} // namespace zanto
