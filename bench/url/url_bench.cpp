@@ -4,14 +4,14 @@
 //
 // Build with -DCMAKE_BUILD_TYPE=Release for meaningful figures.
 
+#include "framework/url/url.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include "framework/url/url.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ double measure(const std::vector<std::string>& urls, double seconds, Work work) 
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   }
   if (sink == 42) {
-    std::cout << "";  // keeps the work observable
+    std::cout << ""; // keeps the work observable
   }
   return static_cast<double>(parsed) / elapsed;
 }
@@ -80,10 +80,11 @@ std::string node_figure(const std::string& urls_path, double seconds) {
   return output.substr(at + key.size(), output.find(',', at) - at - key.size());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
-  const std::string urls_path = argc > 1 ? argv[1] : std::string(URL_BENCH_DIR) + "/typical_urls.txt";
+  const std::string urls_path =
+      argc > 1 ? argv[1] : std::string(URL_BENCH_DIR) + "/typical_urls.txt";
   const double seconds = argc > 2 ? std::stod(argv[2]) : 2.0;
   const std::vector<std::string> urls = read_lines(urls_path);
   if (urls.empty()) {
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu typical URLs, %.1f s per figure\n", urls.size(), seconds);
   std::printf("fw::url::parse           %12.0f URLs/s\n", measure(urls, seconds, Work::Parse));
-  std::printf("fw::url::parse + href()  %12.0f URLs/s\n", measure(urls, seconds, Work::ParseAndHref));
+  std::printf("fw::url::parse + href()  %12.0f URLs/s\n",
+              measure(urls, seconds, Work::ParseAndHref));
   const std::string node = node_figure(urls_path, seconds);
   if (node.empty()) {
     std::printf("node new URL()           (node not available)\n");

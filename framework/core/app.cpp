@@ -19,18 +19,19 @@ template <class F> auto window_call(const std::shared_ptr<AppCore>& core, F fn) 
 
 } // namespace
 
-AppHandle WindowHandle::app() const { return AppHandle(core_); }
+AppHandle WindowHandle::app() const {
+  return AppHandle(core_);
+}
 
 bool WindowHandle::exists() const {
-  auto answer = window_call(core_, [label = label_](Platform& p) -> Result<bool> {
-    return p.has_window(label);
-  });
+  auto answer = window_call(
+      core_, [label = label_](Platform& p) -> Result<bool> { return p.has_window(label); });
   return answer && *answer;
 }
 
-#define FW_WINDOW_OP(name, call)                                                                  \
-  Result<> WindowHandle::name() const {                                                           \
-    return window_call(core_, [label = label_](Platform& p) { return p.call(label); });          \
+#define FW_WINDOW_OP(name, call)                                                                   \
+  Result<> WindowHandle::name() const {                                                            \
+    return window_call(core_, [label = label_](Platform& p) { return p.call(label); });            \
   }
 FW_WINDOW_OP(show, show)
 FW_WINDOW_OP(hide, hide)
@@ -46,8 +47,8 @@ Result<bool> WindowHandle::is_minimized() const {
   return window_call(core_, [label = label_](Platform& p) { return p.is_minimized(label); });
 }
 Result<> WindowHandle::set_position(PhysicalPosition position) const {
-  return window_call(core_,
-                     [label = label_, position](Platform& p) { return p.set_position(label, position); });
+  return window_call(
+      core_, [label = label_, position](Platform& p) { return p.set_position(label, position); });
 }
 Result<> WindowHandle::set_inner_size(LogicalSize size) const {
   return window_call(core_,
@@ -95,17 +96,29 @@ void* AppHandle::require_state(std::type_index type) const {
   return found;
 }
 
-const std::vector<std::shared_ptr<Plugin>>& AppHandle::plugins() const { return core_->plugins; }
+const std::vector<std::shared_ptr<Plugin>>& AppHandle::plugins() const {
+  return core_->plugins;
+}
 
-const Context& AppHandle::context() const { return core_->context; }
-Runtime& AppHandle::runtime() const { return core_->runtime; }
-Platform& AppHandle::platform_unsafe() const { return *core_->platform; }
+const Context& AppHandle::context() const {
+  return core_->context;
+}
+Runtime& AppHandle::runtime() const {
+  return core_->runtime;
+}
+Platform& AppHandle::platform_unsafe() const {
+  return *core_->platform;
+}
 
 Result<> AppHandle::create_window(WindowSpec spec) const {
   return core_->on_main([core = core_, spec = std::move(spec)]() -> Result<> {
     if (core->platform->has_window(spec.label))
       return fail("a window with the label `" + spec.label + "` already exists");
-    return core->platform->create_window(spec);
+    if (auto created = core->platform->create_window(spec); !created)
+      return created;
+    for (const auto& observer : core->window_created_observers)
+      observer(WindowHandle(core, spec.label));
+    return {};
   });
 }
 
@@ -133,7 +146,9 @@ ListenerId AppHandle::listen(const std::string& event,
                              std::function<void(const Json&)> handler) const {
   return core_->listen_native(event, std::move(handler));
 }
-void AppHandle::unlisten(ListenerId id) const { core_->unlisten_native(id); }
+void AppHandle::unlisten(ListenerId id) const {
+  core_->unlisten_native(id);
+}
 
 Result<> AppHandle::add_capability(const acl::Capability& capability) const {
   return core_->authority.add_capability(capability);
@@ -185,8 +200,12 @@ void AppHandle::register_command(const std::string& key,
 AppDirectories AppHandle::directories() const {
   return core_->platform->directories(core_->context.config.identifier);
 }
-CredentialStore& AppHandle::credential_store() const { return core_->platform->credential_store(); }
-Result<> AppHandle::open_url(const std::string& url) const { return core_->platform->open_url(url); }
+CredentialStore& AppHandle::credential_store() const {
+  return core_->platform->credential_store();
+}
+Result<> AppHandle::open_url(const std::string& url) const {
+  return core_->platform->open_url(url);
+}
 Result<> AppHandle::notify(const std::string& title, const std::string& body) const {
   return core_->platform->notify(core_->context.config.product_name, title, body);
 }
@@ -279,8 +298,8 @@ Result<App> Builder::build(Context context) {
   }
   for (auto& plugin : plugins_) {
     if (auto added = handle.add_plugin(plugin); !added)
-      return std::unexpected(Error{"plugin " + plugin->name() + " failed to initialize: " +
-                                   added.error().message});
+      return std::unexpected(
+          Error{"plugin " + plugin->name() + " failed to initialize: " + added.error().message});
   }
   App app(core);
   app.setup_hook_ = std::move(setup_hook_);
@@ -301,6 +320,8 @@ int App::run() {
       std::_Exit(101);
     }
   });
+  for (const auto& observer : core->exit_observers)
+    observer(AppHandle(core));
   core->set_loop_state(AppCore::LoopState::Ended);
   return code;
 }

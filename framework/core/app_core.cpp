@@ -2,7 +2,6 @@
 
 #include "framework/core/local_origin.h"
 
-
 namespace fw {
 
 AppCore::AppCore(std::unique_ptr<Platform> platform_, Context context_)
@@ -11,7 +10,9 @@ AppCore::AppCore(std::unique_ptr<Platform> platform_, Context context_)
   register_event_commands();
 }
 
-AppCore::~AppCore() { runtime.shutdown(); }
+AppCore::~AppCore() {
+  runtime.shutdown();
+}
 
 void AppCore::run_on_main(std::function<void()> fn) {
   if (on_main_thread())
@@ -25,7 +26,9 @@ void AppCore::register_command(const std::string& key, std::function<void(Invoca
   commands_[key] = std::move(handler);
 }
 
-void AppCore::on_page_call(PageCall call) { dispatch(std::move(call)); }
+void AppCore::on_page_call(PageCall call) {
+  dispatch(std::move(call));
+}
 
 void AppCore::dispatch(PageCall call) {
   Responder responder(std::move(call.settle));
@@ -41,9 +44,12 @@ void AppCore::dispatch(PageCall call) {
     return;
   }
 
-  Invocation invocation{std::move(call.command), std::move(call.args),
-                        CallingWindow(shared_from_this(), call.window_label), shared_from_this(),
-                        std::move(responder), call.document_id};
+  Invocation invocation{std::move(call.command),
+                        std::move(call.args),
+                        CallingWindow(shared_from_this(), call.window_label),
+                        shared_from_this(),
+                        std::move(responder),
+                        call.document_id};
 
   std::function<void(Invocation&)> builtin;
   {
@@ -68,6 +74,8 @@ void AppCore::on_document_committed(const std::string& label, std::uint64_t docu
 }
 
 void AppCore::on_window_event(const std::string& label, WindowEvent& event) {
+  for (const auto& observer : window_event_observers)
+    observer(WindowHandle(shared_from_this(), label), event);
   if (window_event_hook)
     window_event_hook(WindowHandle(shared_from_this(), label), event);
   if (event.kind == WindowEvent::Kind::Destroyed) {
@@ -163,8 +171,7 @@ void AppCore::register_event_commands() {
   });
 }
 
-Result<> AppCore::emit_to(const std::string& label, const std::string& event,
-                          const Json& payload) {
+Result<> AppCore::emit_to(const std::string& label, const std::string& event, const Json& payload) {
   if (!valid_event_name(event))
     return fail("invalid event name");
   run_on_main([self = shared_from_this(), label, event, payload] {
@@ -174,8 +181,8 @@ Result<> AppCore::emit_to(const std::string& label, const std::string& event,
         continue;
       if (current == self->current_documents_.end() || current->second != listener.document_id)
         continue;
-      Json message = {{"event", event}, {"id", id}, {"handler", listener.handler},
-                      {"payload", payload}};
+      Json message = {
+          {"event", event}, {"id", id}, {"handler", listener.handler}, {"payload", payload}};
       self->platform->deliver_event(label, listener.document_id, message);
     }
   });

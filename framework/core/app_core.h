@@ -80,6 +80,13 @@ public:
 
   MenuEventHook menu_event_hook;
   WindowEventHook window_event_hook;
+  // Plug-ins that follow windows (window state) register here while they initialise; each runs
+  // on the main thread. Window-event observers run before the program's hook, so a window that
+  // the program hides on a close request is still observed as it was.
+  std::vector<std::function<void(const WindowHandle&)>> window_created_observers;
+  std::vector<WindowEventHook> window_event_observers;
+  // Run on the main thread when the event loop has ended, while the windows still exist.
+  std::vector<std::function<void(AppHandle)>> exit_observers;
   CommandHandler command_handler;
 
   std::mutex tray_mutex;

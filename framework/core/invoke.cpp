@@ -42,10 +42,13 @@ void Responder::respond(const Result<Json>& answer) {
 Result<std::string> CallingWindow::current_url() const {
   if (!core_)
     return fail("window unavailable");
-  return core_->on_main([core = core_, label = label_] { return core->platform->current_url(label); });
+  return core_->on_main(
+      [core = core_, label = label_] { return core->platform->current_url(label); });
 }
 
-AppHandle Invocation::app() const { return AppHandle(core); }
+AppHandle Invocation::app() const {
+  return AppHandle(core);
+}
 
 namespace {
 
@@ -73,7 +76,8 @@ std::string describe(const Json& value) {
 
 std::unexpected<Error> arg_error(const Invocation& call, std::string_view key,
                                  const std::string& reason) {
-  return fail("invalid args `" + std::string(key) + "` for command `" + call.command + "`: " + reason);
+  return fail("invalid args `" + std::string(key) + "` for command `" + call.command +
+              "`: " + reason);
 }
 
 std::unexpected<Error> missing(const Invocation& call, std::string_view key) {

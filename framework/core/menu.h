@@ -36,8 +36,8 @@ struct MenuItem {
   PredefinedItem predefined = PredefinedItem::Hide;
   std::vector<MenuItem> children;
 
-  static MenuItem item(std::string id, std::string text, std::optional<std::string> accelerator = {},
-                       bool enabled = true) {
+  static MenuItem item(std::string id, std::string text,
+                       std::optional<std::string> accelerator = {}, bool enabled = true) {
     MenuItem m;
     m.id = std::move(id);
     m.text = std::move(text);

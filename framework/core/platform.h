@@ -127,6 +127,25 @@ public:
   virtual Result<> set_maximized(const std::string& label, bool maximized) = 0;
   virtual Result<> start_dragging(const std::string& label) = 0;
   virtual Result<> set_background_color(const std::string& label, std::uint32_t rgba) = 0;
+  // Window state that only some backends can read or change (the window-state plug-in uses
+  // them); the defaults answer that the backend cannot.
+  virtual Result<LogicalSize> inner_size(const std::string& label) {
+    return fail("inner size is not available for window " + label);
+  }
+  virtual Result<bool> is_fullscreen(const std::string& label) {
+    return fail("fullscreen state is not available for window " + label);
+  }
+  virtual Result<> set_fullscreen(const std::string& label, bool fullscreen) {
+    (void)fullscreen;
+    return fail("fullscreen state is not available for window " + label);
+  }
+  virtual Result<bool> is_decorated(const std::string& label) {
+    return fail("decorations are not available for window " + label);
+  }
+  virtual Result<> set_decorations(const std::string& label, bool decorations) {
+    (void)decorations;
+    return fail("decorations are not available for window " + label);
+  }
   // Ends the window as if the user closed it and the close was not prevented.
   virtual Result<> destroy(const std::string& label) = 0;
   // URL of the document the webview shows now.

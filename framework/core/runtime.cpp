@@ -1,7 +1,6 @@
 #include "framework/core/runtime.h"
 
 #include <asio.hpp>
-
 #include <deque>
 #include <optional>
 #include <thread>
@@ -125,9 +124,13 @@ Runtime::Runtime(std::size_t core_threads) : impl_(std::make_shared<Impl>(core_t
   impl_->timer_thread = std::thread([impl = impl_.get()] { impl->timers.run(); });
 }
 
-Runtime::~Runtime() { shutdown(); }
+Runtime::~Runtime() {
+  shutdown();
+}
 
-void Runtime::spawn(std::function<void()> task) { impl_->spawn(std::move(task)); }
+void Runtime::spawn(std::function<void()> task) {
+  impl_->spawn(std::move(task));
+}
 
 static std::shared_ptr<Runtime::Timer> start_timer(const std::shared_ptr<Runtime::Impl>& impl,
                                                    std::chrono::milliseconds period,

@@ -17,7 +17,7 @@ std::string decode_part(std::string_view part) {
   return utf8::is_valid(bytes) ? bytes : utf8::replace_invalid(bytes);
 }
 
-}  // namespace
+} // namespace
 
 FormPairs parse_form_urlencoded(std::string_view input) {
   FormPairs pairs;
@@ -70,4 +70,4 @@ std::string serialize_form_urlencoded(const FormPairs& pairs) {
   return out;
 }
 
-}  // namespace fw::url
+} // namespace fw::url

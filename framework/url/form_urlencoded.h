@@ -23,4 +23,4 @@ using FormPairs = std::vector<std::pair<std::string, std::string>>;
 // as "%" and two upper-case hex digits.
 [[nodiscard]] std::string form_urlencode(std::string_view text);
 
-}  // namespace fw::url
+} // namespace fw::url

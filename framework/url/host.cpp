@@ -22,7 +22,7 @@ std::expected<Host, ParseErrorCode> parse_opaque_host(std::string_view input) {
   return Host{Host::Opaque{percent_encode(input, EncodeSet::C0Control)}};
 }
 
-}  // namespace
+} // namespace
 
 const std::string& Host::text() const {
   if (const auto* domain = std::get_if<Domain>(&value)) {
@@ -36,20 +36,19 @@ const std::string& Host::text() const {
 
 std::string Host::serialize() const {
   switch (kind()) {
-    case Kind::IPv4:
-      return detail::serialize_ipv4(std::get<IPv4>(value).address);
-    case Kind::IPv6:
-    {
-      std::string out = "[";
-      out += detail::serialize_ipv6(std::get<IPv6>(value).pieces);
-      out += ']';
-      return out;
-    }
-    case Kind::Domain:
-    case Kind::Opaque:
-      return text();
-    case Kind::Empty:
-      break;
+  case Kind::IPv4:
+    return detail::serialize_ipv4(std::get<IPv4>(value).address);
+  case Kind::IPv6: {
+    std::string out = "[";
+    out += detail::serialize_ipv6(std::get<IPv6>(value).pieces);
+    out += ']';
+    return out;
+  }
+  case Kind::Domain:
+  case Kind::Opaque:
+    return text();
+  case Kind::Empty:
+    break;
   }
   return {};
 }
@@ -89,4 +88,4 @@ std::expected<Host, ParseErrorCode> parse_host(std::string_view input, HostSynta
   return Host{Host::Domain{std::move(*ascii)}};
 }
 
-}  // namespace fw::url
+} // namespace fw::url

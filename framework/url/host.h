@@ -4,6 +4,8 @@
 // and the host parser that produces them.
 // Thread contract: Host is a plain value; parse_host is safe from any thread.
 
+#include "framework/url/parse_error.h"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -11,15 +13,13 @@
 #include <string_view>
 #include <variant>
 
-#include "framework/url/parse_error.h"
-
 namespace fw::url {
 
 struct Host {
   enum class Kind { Domain, IPv4, IPv6, Opaque, Empty };
 
   struct Domain {
-    std::string ascii;  // already ASCII, lower case
+    std::string ascii; // already ASCII, lower case
     bool operator==(const Domain&) const = default;
   };
   struct IPv4 {
@@ -31,7 +31,7 @@ struct Host {
     bool operator==(const IPv6&) const = default;
   };
   struct Opaque {
-    std::string text;  // percent-encoded, as it appears in the URL
+    std::string text; // percent-encoded, as it appears in the URL
     bool operator==(const Opaque&) const = default;
   };
   struct Empty {
@@ -56,4 +56,4 @@ enum class HostSyntax { Special, Opaque };
 [[nodiscard]] std::expected<Host, ParseErrorCode> parse_host(std::string_view input,
                                                              HostSyntax syntax);
 
-}  // namespace fw::url
+} // namespace fw::url

@@ -1,13 +1,13 @@
 #include "framework/url/idna.h"
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include "framework/url/idna_mapping.h"
 #include "framework/url/idna_validation.h"
 #include "framework/url/punycode.h"
 #include "framework/url/utf8.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace fw::url {
 namespace {
@@ -85,7 +85,8 @@ std::optional<std::string> to_ascii_full(std::string_view domain, DomainStrictne
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = normalized.find(U'.', start);
-    std::u32string text = normalized.substr(start, dot == std::u32string::npos ? std::u32string::npos : dot - start);
+    std::u32string text =
+        normalized.substr(start, dot == std::u32string::npos ? std::u32string::npos : dot - start);
     Label label;
     if (starts_with_xn(text)) {
       if (!is_ascii(text)) {
@@ -170,7 +171,7 @@ bool passes_dns_length(std::string_view ascii) {
   }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -191,9 +192,11 @@ constexpr std::array<std::uint8_t, 256> build_forbidden_table() {
 
 constexpr std::array<std::uint8_t, 256> kForbidden = build_forbidden_table();
 
-}  // namespace
+} // namespace
 
-bool is_forbidden_host_code_point(unsigned char c) { return (kForbidden[c] & kForbiddenHost) != 0; }
+bool is_forbidden_host_code_point(unsigned char c) {
+  return (kForbidden[c] & kForbiddenHost) != 0;
+}
 
 bool is_forbidden_domain_code_point(unsigned char c) {
   return (kForbidden[c] & kForbiddenDomain) != 0;
@@ -207,7 +210,6 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, DomainStrict
       break;
     }
   }
-  std::optional<std::string> result;
   if (ascii && strictness == DomainStrictness::Lenient) {
     // ASCII domains are only lower-cased: labels such as "xn--a" that do not decode stay as they
     // are, which is what the web-platform-tests expect of URL hosts.
@@ -223,10 +225,10 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, DomainStrict
       return std::nullopt;
     }
     return lowered;
-  } else {
-    result = utf8::is_valid(domain) ? to_ascii_full(domain, strictness)
-                                    : to_ascii_full(utf8::replace_invalid(domain), strictness);
   }
+  std::optional<std::string> result =
+      utf8::is_valid(domain) ? to_ascii_full(domain, strictness)
+                             : to_ascii_full(utf8::replace_invalid(domain), strictness);
   if (!result || result->empty()) {
     return std::nullopt;
   }
@@ -241,4 +243,4 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, DomainStrict
   return result;
 }
 
-}  // namespace fw::url
+} // namespace fw::url

@@ -13,15 +13,15 @@
 namespace fw::url {
 
 enum class DomainStrictness {
-  Lenient,  // what URL parsing uses
-  Strict,   // also hyphen rules, STD3 ASCII rules and DNS lengths
+  Lenient, // what URL parsing uses
+  Strict,  // also hyphen rules, STD3 ASCII rules and DNS lengths
 };
 
 // `domain` is UTF-8 (ill-formed sequences count as U+FFFD, which is disallowed). Returns the
 // lower-case ASCII form, or std::nullopt when the domain is not valid, including when the result
 // would hold a forbidden domain code point or be empty.
-[[nodiscard]] std::optional<std::string> domain_to_ascii(
-    std::string_view domain, DomainStrictness strictness = DomainStrictness::Lenient);
+[[nodiscard]] std::optional<std::string>
+domain_to_ascii(std::string_view domain, DomainStrictness strictness = DomainStrictness::Lenient);
 
 // The forbidden domain code points: C0 controls, space, DEL and "#%/:<>?@[\]^|".
 [[nodiscard]] bool is_forbidden_domain_code_point(unsigned char c);
@@ -30,4 +30,4 @@ enum class DomainStrictness {
 // CR, without "%" and without DEL).
 [[nodiscard]] bool is_forbidden_host_code_point(unsigned char c);
 
-}  // namespace fw::url
+} // namespace fw::url

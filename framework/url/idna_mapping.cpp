@@ -1,15 +1,14 @@
 #include "framework/url/idna_mapping.h"
 
-#include <idn2.h>
+#include "framework/url/idna_validation.h"
+#include "framework/url/utf8.h"
 
 #include <cstdint>
+#include <idn2.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-
-#include "framework/url/idna_validation.h"
-#include "framework/url/utf8.h"
 
 // libidn2 has no public call for "map this code point", so each non-ASCII code point is mapped by
 // running idn2_lookup_u8 on "0<cp>0" with transitional TR46 processing (the one mode in which
@@ -26,44 +25,46 @@ struct IdnFree {
 };
 using IdnString = std::unique_ptr<char, IdnFree>;
 
-bool is_deviation(char32_t cp) { return cp == 0x00DF || cp == 0x03C2 || cp == 0x200C || cp == 0x200D; }
+bool is_deviation(char32_t cp) {
+  return cp == 0x00DF || cp == 0x03C2 || cp == 0x200C || cp == 0x200D;
+}
 
 // Entries of the current IDNA mapping table that libidn2 2.3's older table has differently
 // (it still carries IDNA2003-era exceptions). An empty mapping means "ignored".
 std::optional<std::u32string> newer_table_entry(char32_t cp) {
   switch (cp) {
-    case 0x04C0:  // CYRILLIC LETTER PALOCHKA
-      return std::u32string{U'\u04CF'};
-    case 0x1E9E:  // LATIN CAPITAL LETTER SHARP S
-      return std::u32string{U'\u00DF'};
-    case 0x2183:  // ROMAN NUMERAL REVERSED ONE HUNDRED
-      return std::u32string{U'\u2184'};
-    case 0x180E:  // MONGOLIAN VOWEL SEPARATOR
-      return std::u32string{};
-    default:
-      break;
+  case 0x04C0: // CYRILLIC LETTER PALOCHKA
+    return std::u32string{U'\u04CF'};
+  case 0x1E9E: // LATIN CAPITAL LETTER SHARP S
+    return std::u32string{U'\u00DF'};
+  case 0x2183: // ROMAN NUMERAL REVERSED ONE HUNDRED
+    return std::u32string{U'\u2184'};
+  case 0x180E: // MONGOLIAN VOWEL SEPARATOR
+    return std::u32string{};
+  default:
+    break;
   }
   switch (cp) {
-    // CJK compatibility ideographs whose decomposition was corrected after IDNA2003; the table
-    // now maps them to that (NFC) decomposition.
-    case 0x2F868:
-    case 0x2F874:
-    case 0x2F91F:
-    case 0x2F95F:
-    case 0x2F9BF: {
-      std::u32string decomposed;
-      if (to_nfc(std::u32string(1, cp), decomposed)) {
-        return decomposed;
-      }
-      return std::nullopt;
+  // CJK compatibility ideographs whose decomposition was corrected after IDNA2003; the table
+  // now maps them to that (NFC) decomposition.
+  case 0x2F868:
+  case 0x2F874:
+  case 0x2F91F:
+  case 0x2F95F:
+  case 0x2F9BF: {
+    std::u32string decomposed;
+    if (to_nfc(std::u32string(1, cp), decomposed)) {
+      return decomposed;
     }
-    default:
-      break;
+    return std::nullopt;
   }
-  if (cp >= 0x10A0 && cp <= 0x10C5) {  // Georgian capitals map to Nuskhuri
+  default:
+    break;
+  }
+  if (cp >= 0x10A0 && cp <= 0x10C5) { // Georgian capitals map to Nuskhuri
     return std::u32string{static_cast<char32_t>(cp - 0x10A0 + 0x2D00)};
   }
-  if (cp >= 0x206A && cp <= 0x206F) {  // deprecated format characters
+  if (cp >= 0x206A && cp <= 0x206F) { // deprecated format characters
     return std::u32string{};
   }
   return std::nullopt;
@@ -97,9 +98,10 @@ std::optional<std::u32string> map_with_libidn2(char32_t cp, AsciiRules rules) {
 }
 
 class MappingCache {
- public:
+public:
   std::optional<std::u32string> get(char32_t cp, AsciiRules rules) {
-    const std::uint64_t key = (static_cast<std::uint64_t>(cp) << 1) | (rules == AsciiRules::Std3 ? 1 : 0);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(cp) << 1) | (rules == AsciiRules::Std3 ? 1 : 0);
     {
       const std::lock_guard lock(mutex_);
       if (const auto it = entries_.find(key); it != entries_.end()) {
@@ -108,11 +110,16 @@ class MappingCache {
     }
     std::optional<std::u32string> mapped = map_with_libidn2(cp, rules);
     const std::lock_guard lock(mutex_);
+    if (entries_.size() >= kMaxEntries) {
+      // Hostile input can name every code point; start over rather than grow without bound.
+      entries_.clear();
+    }
     entries_.emplace(key, mapped);
     return mapped;
   }
 
- private:
+private:
+  static constexpr std::size_t kMaxEntries = 1 << 16;
   std::mutex mutex_;
   std::unordered_map<std::uint64_t, std::optional<std::u32string>> entries_;
 };
@@ -126,7 +133,7 @@ bool is_std3_valid_ascii(char32_t cp) {
   return (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9') || cp == '-' || cp == '.';
 }
 
-}  // namespace
+} // namespace
 
 bool map_code_point(char32_t cp, AsciiRules rules, std::u32string& out) {
   if (cp < 0x80) {
@@ -161,4 +168,4 @@ bool is_valid_code_point(char32_t cp, AsciiRules rules) {
   return map_code_point(cp, rules, mapped) && mapped.size() == 1 && mapped[0] == cp;
 }
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

@@ -16,4 +16,4 @@ enum class AsciiRules { Lenient, Std3 };
 // True when `cp` may stay in a label as it is (status valid or deviation).
 [[nodiscard]] bool is_valid_code_point(char32_t cp, AsciiRules rules);
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

@@ -38,15 +38,19 @@ const UNormalizer2* nfc() {
   return U_SUCCESS(status) ? normalizer : nullptr;
 }
 
-UCharDirection direction(char32_t cp) { return u_charDirection(static_cast<UChar32>(cp)); }
+UCharDirection direction(char32_t cp) {
+  return u_charDirection(static_cast<UChar32>(cp));
+}
 
 int joining_type(char32_t cp) {
   return u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_JOINING_TYPE);
 }
 
-bool is_virama(char32_t cp) { return u_getCombiningClass(static_cast<UChar32>(cp)) == 9; }
+bool is_virama(char32_t cp) {
+  return u_getCombiningClass(static_cast<UChar32>(cp)) == 9;
+}
 
-}  // namespace
+} // namespace
 
 bool to_nfc(std::u32string_view text, std::u32string& out) {
   const UNormalizer2* normalizer = nfc();
@@ -79,8 +83,8 @@ bool is_nfc(std::u32string_view text) {
   }
   const std::u16string source = to_utf16(text);
   UErrorCode status = U_ZERO_ERROR;
-  const UBool normalized = unorm2_isNormalized(normalizer, source.data(),
-                                               static_cast<int32_t>(source.size()), &status);
+  const UBool normalized =
+      unorm2_isNormalized(normalizer, source.data(), static_cast<int32_t>(source.size()), &status);
   return U_SUCCESS(status) && normalized;
 }
 
@@ -159,23 +163,23 @@ bool passes_bidi_rule(std::u32string_view label) {
     bool has_arabic_number = false;
     for (const char32_t cp : label) {
       switch (direction(cp)) {
-        case U_RIGHT_TO_LEFT:
-        case U_RIGHT_TO_LEFT_ARABIC:
-        case U_EUROPEAN_NUMBER_SEPARATOR:
-        case U_COMMON_NUMBER_SEPARATOR:
-        case U_EUROPEAN_NUMBER_TERMINATOR:
-        case U_OTHER_NEUTRAL:
-        case U_BOUNDARY_NEUTRAL:
-        case U_DIR_NON_SPACING_MARK:
-          break;
-        case U_EUROPEAN_NUMBER:
-          has_european_number = true;
-          break;
-        case U_ARABIC_NUMBER:
-          has_arabic_number = true;
-          break;
-        default:
-          return false;
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+      case U_EUROPEAN_NUMBER_SEPARATOR:
+      case U_COMMON_NUMBER_SEPARATOR:
+      case U_EUROPEAN_NUMBER_TERMINATOR:
+      case U_OTHER_NEUTRAL:
+      case U_BOUNDARY_NEUTRAL:
+      case U_DIR_NON_SPACING_MARK:
+        break;
+      case U_EUROPEAN_NUMBER:
+        has_european_number = true;
+        break;
+      case U_ARABIC_NUMBER:
+        has_arabic_number = true;
+        break;
+      default:
+        return false;
       }
     }
     if (has_european_number && has_arabic_number) {
@@ -185,23 +189,23 @@ bool passes_bidi_rule(std::u32string_view label) {
       return false;
     }
     const UCharDirection last = direction(label[end - 1]);
-    return last == U_RIGHT_TO_LEFT || last == U_RIGHT_TO_LEFT_ARABIC ||
-           last == U_EUROPEAN_NUMBER || last == U_ARABIC_NUMBER;
+    return last == U_RIGHT_TO_LEFT || last == U_RIGHT_TO_LEFT_ARABIC || last == U_EUROPEAN_NUMBER ||
+           last == U_ARABIC_NUMBER;
   }
   if (first == U_LEFT_TO_RIGHT) {
     for (const char32_t cp : label) {
       switch (direction(cp)) {
-        case U_LEFT_TO_RIGHT:
-        case U_EUROPEAN_NUMBER:
-        case U_EUROPEAN_NUMBER_SEPARATOR:
-        case U_COMMON_NUMBER_SEPARATOR:
-        case U_EUROPEAN_NUMBER_TERMINATOR:
-        case U_OTHER_NEUTRAL:
-        case U_BOUNDARY_NEUTRAL:
-        case U_DIR_NON_SPACING_MARK:
-          break;
-        default:
-          return false;
+      case U_LEFT_TO_RIGHT:
+      case U_EUROPEAN_NUMBER:
+      case U_EUROPEAN_NUMBER_SEPARATOR:
+      case U_COMMON_NUMBER_SEPARATOR:
+      case U_EUROPEAN_NUMBER_TERMINATOR:
+      case U_OTHER_NEUTRAL:
+      case U_BOUNDARY_NEUTRAL:
+      case U_DIR_NON_SPACING_MARK:
+        break;
+      default:
+        return false;
       }
     }
     if (end == 0) {
@@ -213,4 +217,4 @@ bool passes_bidi_rule(std::u32string_view label) {
   return false;
 }
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

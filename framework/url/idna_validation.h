@@ -10,7 +10,7 @@
 
 namespace fw::url::detail {
 
-// std::u32string{} with `ok == false` when ICU fails (only on allocation failure).
+// Writes the NFC form of `text` to `out`; false only when ICU cannot allocate.
 [[nodiscard]] bool to_nfc(std::u32string_view text, std::u32string& out);
 
 [[nodiscard]] bool is_nfc(std::u32string_view text);
@@ -25,4 +25,4 @@ namespace fw::url::detail {
 
 [[nodiscard]] bool passes_bidi_rule(std::u32string_view label);
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

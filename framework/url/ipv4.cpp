@@ -44,7 +44,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
-}  // namespace
+} // namespace
 
 bool ends_in_a_number(std::string_view domain) {
   if (domain.empty()) {
@@ -76,7 +76,7 @@ std::expected<std::uint32_t, ParseErrorCode> parse_ipv4(std::string_view input) 
   std::array<std::uint64_t, 4> numbers{};
   std::size_t count = 0;
   if (!input.empty() && input.back() == '.') {
-    input.remove_suffix(1);  // one trailing dot is tolerated
+    input.remove_suffix(1); // one trailing dot is tolerated
   }
   std::size_t start = 0;
   while (true) {
@@ -124,4 +124,4 @@ std::string serialize_ipv4(std::uint32_t address) {
   return out;
 }
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

@@ -4,12 +4,12 @@
 // (leading 0) or hexadecimal (0x).
 // Thread contract: pure functions, safe from any thread.
 
+#include "framework/url/parse_error.h"
+
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "framework/url/parse_error.h"
 
 namespace fw::url::detail {
 
@@ -20,4 +20,4 @@ namespace fw::url::detail {
 
 [[nodiscard]] std::string serialize_ipv4(std::uint32_t address);
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

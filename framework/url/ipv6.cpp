@@ -18,9 +18,11 @@ int hex_value(char c) {
   return -1;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-}  // namespace
+} // namespace
 
 std::expected<Ipv6Pieces, ParseErrorCode> parse_ipv6(std::string_view input) {
   const auto fail = std::unexpected(ParseErrorCode::InvalidIpv6);
@@ -86,7 +88,7 @@ std::expected<Ipv6Pieces, ParseErrorCode> parse_ipv6(std::string_view input) {
           if (!ipv4_piece) {
             ipv4_piece = number;
           } else if (*ipv4_piece == 0) {
-            return fail;  // leading zero
+            return fail; // leading zero
           } else {
             ipv4_piece = *ipv4_piece * 10 + number;
           }
@@ -95,7 +97,8 @@ std::expected<Ipv6Pieces, ParseErrorCode> parse_ipv6(std::string_view input) {
           }
           ++pointer;
         }
-        address[piece_index] = static_cast<std::uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
+        address[piece_index] =
+            static_cast<std::uint16_t>(address[piece_index] * 0x100 + *ipv4_piece);
         ++numbers_seen;
         if (numbers_seen == 2 || numbers_seen == 4) {
           ++piece_index;
@@ -180,4 +183,4 @@ std::string serialize_ipv6(const Ipv6Pieces& address) {
   return out;
 }
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

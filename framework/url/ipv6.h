@@ -4,13 +4,13 @@
 // serialisation (lower-case hex, the first longest run of two or more zero pieces compressed).
 // Thread contract: pure functions, safe from any thread.
 
+#include "framework/url/parse_error.h"
+
 #include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "framework/url/parse_error.h"
 
 namespace fw::url::detail {
 
@@ -22,4 +22,4 @@ using Ipv6Pieces = std::array<std::uint16_t, 8>;
 // Without the brackets.
 [[nodiscard]] std::string serialize_ipv6(const Ipv6Pieces& address);
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

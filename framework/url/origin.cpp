@@ -4,7 +4,7 @@ namespace fw::url {
 namespace {
 const std::string kNoScheme;
 const Host kNoHost;
-}  // namespace
+} // namespace
 
 Origin::Origin(std::string scheme, Host host, std::optional<std::uint16_t> port)
     : tuple_(Tuple{std::move(scheme), std::move(host), port}) {}
@@ -23,9 +23,13 @@ std::string Origin::serialize() const {
   return out;
 }
 
-const std::string& Origin::scheme() const { return tuple_ ? tuple_->scheme : kNoScheme; }
+const std::string& Origin::scheme() const {
+  return tuple_ ? tuple_->scheme : kNoScheme;
+}
 
-const Host& Origin::host() const { return tuple_ ? tuple_->host : kNoHost; }
+const Host& Origin::host() const {
+  return tuple_ ? tuple_->host : kNoHost;
+}
 
 std::optional<std::uint16_t> Origin::port() const {
   return tuple_ ? tuple_->port : std::nullopt;
@@ -38,4 +42,4 @@ bool same_origin(const Origin& a, const Origin& b) {
   return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
 }
 
-}  // namespace fw::url
+} // namespace fw::url

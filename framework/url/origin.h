@@ -3,16 +3,16 @@
 // Origins: an opaque origin or a (scheme, host, port) tuple, and the same-origin test.
 // Thread contract: plain values, safe to share once built.
 
+#include "framework/url/host.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "framework/url/host.h"
-
 namespace fw::url {
 
 class Origin {
- public:
+public:
   // A new opaque origin. Opaque origins are never the same origin as anything, themselves
   // included, which is what the shell's permission checks need.
   Origin() = default;
@@ -26,7 +26,7 @@ class Origin {
   [[nodiscard]] const Host& host() const;
   [[nodiscard]] std::optional<std::uint16_t> port() const;
 
- private:
+private:
   struct Tuple {
     std::string scheme;
     Host host;
@@ -38,4 +38,4 @@ class Origin {
 // Same origin: both tuples with equal scheme, host and port. False whenever either is opaque.
 [[nodiscard]] bool same_origin(const Origin& a, const Origin& b);
 
-}  // namespace fw::url
+} // namespace fw::url

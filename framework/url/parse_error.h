@@ -8,11 +8,11 @@
 namespace fw::url {
 
 enum class ParseErrorCode {
-  MissingScheme,     // relative input without a usable base
-  HostMissing,       // a special URL or credentials without a host
-  InvalidPort,       // non-digit or above 65535
+  MissingScheme, // relative input without a usable base
+  HostMissing,   // a special URL or credentials without a host
+  InvalidPort,   // non-digit or above 65535
   ForbiddenHostCodePoint,
-  InvalidDomain,     // domain to ASCII failed
+  InvalidDomain, // domain to ASCII failed
   InvalidIpv4,
   InvalidIpv6,
 };
@@ -25,4 +25,4 @@ struct ParseError {
   bool operator==(const ParseError&) const = default;
 };
 
-}  // namespace fw::url
+} // namespace fw::url

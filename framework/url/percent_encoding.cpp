@@ -6,7 +6,9 @@
 namespace fw::url {
 namespace {
 
-constexpr std::uint8_t bit(EncodeSet set) { return static_cast<std::uint8_t>(1u << static_cast<int>(set)); }
+constexpr std::uint8_t bit(EncodeSet set) {
+  return static_cast<std::uint8_t>(1u << static_cast<int>(set));
+}
 
 // One bit per set for every byte, built once at compile time.
 constexpr std::array<std::uint8_t, 256> build_table() {
@@ -52,9 +54,11 @@ int hex_value(char c) {
   return -1;
 }
 
-}  // namespace
+} // namespace
 
-bool in_encode_set(unsigned char byte, EncodeSet set) { return (kTable[byte] & bit(set)) != 0; }
+bool in_encode_set(unsigned char byte, EncodeSet set) {
+  return (kTable[byte] & bit(set)) != 0;
+}
 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
   const std::uint8_t mask = bit(set);
@@ -97,4 +101,4 @@ std::string percent_decode(std::string_view input) {
   return out;
 }
 
-}  // namespace fw::url
+} // namespace fw::url

@@ -33,4 +33,4 @@ void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet s
 // Replaces each "%" followed by two hex digits by the byte they spell; any other "%" stays.
 [[nodiscard]] std::string percent_decode(std::string_view input);
 
-}  // namespace fw::url
+} // namespace fw::url

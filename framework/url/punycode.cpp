@@ -29,7 +29,9 @@ std::uint32_t adapt(std::uint32_t delta, std::uint32_t num_points, bool first_ti
   return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
 }
 
-char encode_digit(std::uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); }
+char encode_digit(std::uint32_t d) {
+  return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26));
+}
 
 std::uint32_t decode_digit(char c) {
   if (c >= '0' && c <= '9') {
@@ -46,7 +48,7 @@ std::uint32_t decode_digit(char c) {
 
 // Counts, by position, the code points already inserted (those below the current n).
 class PositionCounter {
- public:
+public:
   explicit PositionCounter(std::size_t size) : tree_(size + 1, 0) {}
   void mark(std::size_t position) {
     for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) {
@@ -62,7 +64,7 @@ class PositionCounter {
     return sum;
   }
 
- private:
+private:
   std::vector<std::uint32_t> tree_;
 };
 
@@ -82,7 +84,7 @@ void emit_delta(std::string& out, std::uint32_t delta, std::uint32_t bias) {
 // Places code points that were inserted one by one at given indexes, in O(n log n): walking the
 // insertions backwards, each one takes the (index + 1)-th slot still free.
 class FreeSlots {
- public:
+public:
   explicit FreeSlots(std::size_t size) : tree_(size + 1, 0), size_(size) {
     for (std::size_t i = 1; i <= size; ++i) {
       tree_[i] += 1;
@@ -113,17 +115,17 @@ class FreeSlots {
     return position;
   }
 
- private:
+private:
   std::vector<std::size_t> tree_;
   std::size_t size_;
   std::size_t high_bit_ = 1;
 };
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> punycode_encode(std::u32string_view input) {
   std::string out;
-  std::vector<std::pair<char32_t, std::size_t>> pending;  // non-basic code points and positions
+  std::vector<std::pair<char32_t, std::size_t>> pending; // non-basic code points and positions
   PositionCounter inserted(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
     if (input[i] < 0x80) {
@@ -155,7 +157,7 @@ std::optional<std::string> punycode_encode(std::u32string_view input) {
     }
     n = m;
     // All occurrences of m: delta grows by the inserted code points passed on the way.
-    std::size_t last_position = 0;  // the scan for this n starts at position 0
+    std::size_t last_position = 0; // the scan for this n starts at position 0
     std::size_t group_end = idx;
     while (group_end < pending.size() && pending[group_end].first == m) {
       ++group_end;
@@ -255,4 +257,4 @@ std::optional<std::u32string> punycode_decode(std::string_view input) {
   return out;
 }
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

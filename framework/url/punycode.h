@@ -17,4 +17,4 @@ namespace fw::url::detail {
 // U+10FFFF or in the surrogate range).
 [[nodiscard]] std::optional<std::u32string> punycode_decode(std::string_view encoded);
 
-}  // namespace fw::url::detail
+} // namespace fw::url::detail

@@ -27,7 +27,9 @@ std::uint16_t Url::port_or_default() const {
   return default_port(scheme_).value_or(0);
 }
 
-bool Url::is_special() const { return is_special_scheme(scheme_); }
+bool Url::is_special() const {
+  return is_special_scheme(scheme_);
+}
 
 std::string Url::href() const {
   std::string out;
@@ -83,9 +85,13 @@ std::string Url::host_text() const {
   return out;
 }
 
-std::string Url::hostname() const { return host_ ? host_->serialize() : std::string{}; }
+std::string Url::hostname() const {
+  return host_ ? host_->serialize() : std::string{};
+}
 
-std::string Url::port_text() const { return port_ ? std::to_string(*port_) : std::string{}; }
+std::string Url::port_text() const {
+  return port_ ? std::to_string(*port_) : std::string{};
+}
 
 std::string Url::pathname() const {
   if (opaque_path_) {
@@ -114,11 +120,15 @@ std::string prefixed(char prefix, const std::optional<std::string>& part) {
   }
   return out;
 }
-}  // namespace
+} // namespace
 
-std::string Url::search() const { return prefixed('?', query_); }
+std::string Url::search() const {
+  return prefixed('?', query_);
+}
 
-std::string Url::hash() const { return prefixed('#', fragment_); }
+std::string Url::hash() const {
+  return prefixed('#', fragment_);
+}
 
 Origin Url::origin() const {
   if (scheme_ == "blob") {
@@ -135,4 +145,4 @@ Origin Url::origin() const {
   return Origin{};
 }
 
-}  // namespace fw::url
+} // namespace fw::url

@@ -4,16 +4,16 @@
 // getters of the standard's URL API, href serialisation and origins.
 // Thread contract: parse() is safe from any thread; a Url is an immutable value once parsed.
 
+#include "framework/url/host.h"
+#include "framework/url/origin.h"
+#include "framework/url/parse_error.h"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "framework/url/host.h"
-#include "framework/url/origin.h"
-#include "framework/url/parse_error.h"
 
 namespace fw::url {
 
@@ -25,8 +25,8 @@ class Url;
                                                    const Url* base = nullptr);
 
 class Url {
- public:
-  [[nodiscard]] const std::string& scheme() const { return scheme_; }  // lower case, no ':'
+public:
+  [[nodiscard]] const std::string& scheme() const { return scheme_; } // lower case, no ':'
   [[nodiscard]] const std::string& username() const { return username_; }
   [[nodiscard]] const std::string& password() const { return password_; }
   [[nodiscard]] bool has_password() const { return !password_.empty(); }
@@ -45,20 +45,20 @@ class Url {
   // The URL serialiser, fragment included.
   [[nodiscard]] std::string href() const;
   // The URL API's getters.
-  [[nodiscard]] std::string protocol() const;   // "https:"
-  [[nodiscard]] std::string host_text() const;  // "host:port"
+  [[nodiscard]] std::string protocol() const;  // "https:"
+  [[nodiscard]] std::string host_text() const; // "host:port"
   [[nodiscard]] std::string hostname() const;
-  [[nodiscard]] std::string port_text() const;  // "" when no explicit port
+  [[nodiscard]] std::string port_text() const; // "" when no explicit port
   [[nodiscard]] std::string pathname() const;
-  [[nodiscard]] std::string search() const;  // "" or "?query"
-  [[nodiscard]] std::string hash() const;    // "" or "#fragment"
+  [[nodiscard]] std::string search() const; // "" or "?query"
+  [[nodiscard]] std::string hash() const;   // "" or "#fragment"
 
   [[nodiscard]] Origin origin() const;
 
   // Field-by-field equality (what href equality means).
   bool operator==(const Url&) const = default;
 
- private:
+private:
   friend class UrlParser;
 
   std::string scheme_;
@@ -77,4 +77,4 @@ class Url {
 
 [[nodiscard]] bool is_special_scheme(std::string_view scheme);
 
-}  // namespace fw::url
+} // namespace fw::url

@@ -56,7 +56,7 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& maxi
   return need + 1;
 }
 
-}  // namespace
+} // namespace
 
 bool is_valid(std::string_view bytes) {
   std::size_t i = 0;
@@ -118,21 +118,23 @@ std::u32string decode(std::string_view bytes) {
       i += maximal;
       continue;
     }
-    const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<std::uint8_t>(bytes[i + k])); };
+    const auto b = [&](std::size_t k) {
+      return static_cast<char32_t>(static_cast<std::uint8_t>(bytes[i + k]));
+    };
     char32_t cp = 0;
     switch (n) {
-      case 1:
-        cp = b(0);
-        break;
-      case 2:
-        cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        break;
-      case 3:
-        cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        break;
-      default:
-        cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-        break;
+    case 1:
+      cp = b(0);
+      break;
+    case 2:
+      cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+      break;
+    case 3:
+      cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+      break;
+    default:
+      cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+      break;
     }
     out.push_back(cp);
     i += n;
@@ -167,4 +169,4 @@ std::string encode(std::u32string_view code_points) {
   return out;
 }
 
-}  // namespace fw::url::utf8
+} // namespace fw::url::utf8

@@ -23,4 +23,4 @@ void append(std::string& out, char32_t code_point);
 
 [[nodiscard]] std::string encode(std::u32string_view code_points);
 
-}  // namespace fw::url::utf8
+} // namespace fw::url::utf8

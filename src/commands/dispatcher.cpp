@@ -16,10 +16,10 @@ bool invoke_handler(fw::Invocation& call) {
 
   if (row->runs == Runs::AsTask) {
     auto app = call.app();
-    app.runtime().spawn([body = row->body, call = std::make_shared<fw::Invocation>(
-                                               std::move(call))]() mutable {
-      call->responder.respond(body(*call));
-    });
+    app.runtime().spawn(
+        [body = row->body, call = std::make_shared<fw::Invocation>(std::move(call))]() mutable {
+          call->responder.respond(body(*call));
+        });
     return true;
   }
   call.responder.respond(row->body(call));

@@ -2,9 +2,13 @@
 
 #include "src/config/guards.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace zanto {
 
@@ -13,6 +17,60 @@ namespace {
 constexpr std::string_view kFileName = "settings.json";
 constexpr std::string_view kKey = "keepInBackground";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { (void)close(); }
+  int get() const { return fd_; }
+  // Closes now, reporting whether the last writes reached the file system.
+  bool close() {
+    if (fd_ < 0)
+      return true;
+    return ::close(std::exchange(fd_, -1)) == 0;
+  }
+
+private:
+  int fd_;
+};
+
+bool write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0)
+    return false;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(file.get(), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return file.close();
+}
+
+// The content of a regular file; nothing for a missing or unreadable one (a folder included).
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat metadata {};
+  if (file.get() < 0 || ::fstat(file.get(), &metadata) != 0 || !S_ISREG(metadata.st_mode))
+    return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n == 0)
+      return text;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
 
 } // namespace
 
@@ -26,6 +84,9 @@ fw::Result<std::filesystem::path> settings_dir(const fw::AppHandle& app) {
 bool parse_keep_in_background(std::string_view text) {
   // The JSON reader would skip a byte-order mark on its own; the file format does not allow one.
   if (text.starts_with(kByteOrderMark))
+    return kDefaultKeepInBackground;
+  // The JSON reader stops at a NUL as if the input ended there; JSON text never holds one.
+  if (text.find('\0') != std::string_view::npos)
     return kDefaultKeepInBackground;
 
   // The reader keeps the last of duplicate keys; a file that names the setting twice is
@@ -49,18 +110,13 @@ bool parse_keep_in_background(std::string_view text) {
 }
 
 bool load_settings(const std::filesystem::path& dir) {
-  std::ifstream file(dir / kFileName, std::ios::binary);
-  if (!file)
-    return kDefaultKeepInBackground;
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad())
-    return kDefaultKeepInBackground;
-  return parse_keep_in_background(text);
+  const auto text = read_whole_file(dir / kFileName);
+  return text ? parse_keep_in_background(*text) : kDefaultKeepInBackground;
 }
 
 std::string settings_file_text(bool keep_in_background) {
-  return std::string("{\n  \"") + std::string(kKey) + "\": " +
-         (keep_in_background ? "true" : "false") + "\n}";
+  return std::string("{\n  \"") + std::string(kKey) +
+         "\": " + (keep_in_background ? "true" : "false") + "\n}";
 }
 
 fw::Result<> save_settings(const std::filesystem::path& dir, bool keep_in_background) {
@@ -69,13 +125,9 @@ fw::Result<> save_settings(const std::filesystem::path& dir, bool keep_in_backgr
   if (error)
     return fw::fail("Could not save settings");
 
+  // Written in place: a reader that meets a half-written file takes the default, which is safe.
   const std::string text = settings_file_text(keep_in_background);
-  std::ofstream file(dir / kFileName, std::ios::binary | std::ios::trunc);
-  if (!file)
-    return fw::fail("Could not save settings");
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (file.fail())
+  if (!write_whole_file(dir / kFileName, text))
     return fw::fail("Could not save settings");
   return {};
 }

@@ -40,6 +40,6 @@ inline constexpr bool kDefaultKeepInBackground = true;
 
 // Command body, for window "main" at the web-app origin only; answers null.
 [[nodiscard]] fw::Result<fw::Json> set_keep_in_background(const fw::CallingWindow& window,
-                                                           const fw::AppHandle& app, bool enabled);
+                                                          const fw::AppHandle& app, bool enabled);
 
 } // namespace zanto

@@ -22,8 +22,8 @@ fw::Context build_app_context(fw::AssetSet assets) {
                                  {"pubkey", std::string(build_config::kUpdaterPublicKey)}};
 
   context.assets = std::move(assets);
-  context.package = fw::PackageInfo{"Zanto", fw::SemVer{1, 0, 0, "", ""}, "", "",
-                                    "zanto-desktop-app"};
+  context.package =
+      fw::PackageInfo{"Zanto", fw::SemVer{1, 0, 0, "", ""}, "", "", "zanto-desktop-app"};
   context.manifests = permission_manifests();
   auto resolved = fw::acl::resolve(context.manifests, local_capabilities());
   if (!resolved) {
@@ -35,6 +35,8 @@ fw::Context build_app_context(fw::AssetSet assets) {
   return context;
 }
 
-fw::Context context_thread_main(fw::AssetSet assets) { return build_app_context(std::move(assets)); }
+fw::Context context_thread_main(fw::AssetSet assets) {
+  return build_app_context(std::move(assets));
+}
 
 } // namespace zanto

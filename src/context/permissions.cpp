@@ -39,27 +39,22 @@ std::string kebab(std::string_view command) {
   return name;
 }
 
-fw::acl::Manifest app_manifest() {
-  fw::acl::Manifest manifest;
-  for (auto command : kAppCommands) {
+// One allow- and one deny- permission per command, named after the command in kebab case.
+template <class Commands>
+void add_command_permissions(fw::acl::Manifest& manifest, const Commands& commands) {
+  for (std::string_view command : commands) {
     std::string allow = "allow-" + kebab(command);
     std::string deny = "deny-" + kebab(command);
     manifest.permissions[allow] = {allow, {std::string(command)}, {}};
     manifest.permissions[deny] = {deny, {}, {std::string(command)}};
   }
-  return manifest;
 }
 
-// A manifest with one allow- permission per command and a default set of `defaults`.
+// A manifest of page commands whose default set allows `defaults`.
 fw::acl::Manifest command_manifest(std::initializer_list<std::string_view> commands,
                                    std::initializer_list<std::string_view> defaults) {
   fw::acl::Manifest manifest;
-  for (auto command : commands) {
-    std::string allow = "allow-" + kebab(command);
-    std::string deny = "deny-" + kebab(command);
-    manifest.permissions[allow] = {allow, {std::string(command)}, {}};
-    manifest.permissions[deny] = {deny, {}, {std::string(command)}};
-  }
+  add_command_permissions(manifest, commands);
   fw::acl::PermissionSet set{"default", "", {}};
   for (auto command : defaults)
     set.permissions.push_back("allow-" + kebab(command));
@@ -71,15 +66,17 @@ fw::acl::Manifest command_manifest(std::initializer_list<std::string_view> comma
 
 fw::acl::Manifests permission_manifests() {
   fw::acl::Manifests manifests;
-  manifests[std::string(fw::acl::kAppManifestKey)] = app_manifest();
+  fw::acl::Manifest app;
+  add_command_permissions(app, kAppCommands);
+  manifests[std::string(fw::acl::kAppManifestKey)] = app;
 
   fw::acl::Manifest core;
-  core.default_set = fw::acl::PermissionSet{
-      "default",
-      "",
-      {"core:path:default", "core:event:default", "core:window:default", "core:webview:default",
-       "core:app:default", "core:image:default", "core:resources:default", "core:menu:default",
-       "core:tray:default"}};
+  core.default_set =
+      fw::acl::PermissionSet{"default",
+                             "",
+                             {"core:path:default", "core:event:default", "core:window:default",
+                              "core:webview:default", "core:app:default", "core:image:default",
+                              "core:resources:default", "core:menu:default", "core:tray:default"}};
   manifests["core"] = core;
 
   // The page commands this framework implements; groups without page commands have empty sets.

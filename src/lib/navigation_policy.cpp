@@ -33,12 +33,15 @@ std::optional<std::string> configured_host(std::string_view domain) {
 
 // Sign-in pages always go to the system browser, where the user's passwords and passkeys are.
 bool is_sign_in_host(const std::string& host) {
-  static const std::optional<std::string> hosted = configured_host(build_config::kHostedSignInDomain);
+  static const std::optional<std::string> hosted =
+      configured_host(build_config::kHostedSignInDomain);
   static const std::optional<std::string> google = configured_host(build_config::kGoogleSignInHost);
   return (hosted && host == *hosted) || (google && host == *google);
 }
 
-bool is_loopback_host(const std::string& host) { return host == "localhost" || host == "127.0.0.1"; }
+bool is_loopback_host(const std::string& host) {
+  return host == "localhost" || host == "127.0.0.1";
+}
 
 } // namespace
 

@@ -11,7 +11,9 @@
 
 namespace zanto {
 
-void app_main() { run(); }
+void app_main() {
+  run();
+}
 
 void run() {
   int code = run_until_exit();

@@ -8,9 +8,8 @@
 #include "tests/integration/support/subprocess.h"
 #include "tests/integration/support/windows.h"
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace zanto::testing {
@@ -57,7 +56,8 @@ TEST(Startup, PermissionCheckAndGuardsAnswerEachCaller) {
        "Command plugin:event|listen not allowed by ACL"},
       {"quick-ask", kLoader, "quick_ask_take", false, "Command quick_ask_take not allowed by ACL"},
       // The probe belongs to the loader.
-      {"main", web_app("/feed"), "probe_web_app", false, "Command probe_web_app not allowed by ACL"},
+      {"main", web_app("/feed"), "probe_web_app", false,
+       "Command probe_web_app not allowed by ACL"},
       // Exact names only.
       {"main", web_app("/"), "Notify", false, "Command Notify not allowed by ACL"},
       {"main", web_app("/"), "notify ", false, "Command notify  not allowed by ACL"},
@@ -168,7 +168,8 @@ TEST(Startup, SecondLaunchHandsItsLinksToTheRunningCopyAndExits) {
   auto second = run_process(ZANTO_HEADLESS_PROGRAM, {"--flag", "zanto-desktop://open?path=/x"});
   EXPECT_EQ(second.exit_code, 0) << second.standard_error;
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(received_cv.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
+  ASSERT_TRUE(
+      received_cv.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
   EXPECT_EQ(received[0], (fw::Json{"zanto-desktop://open?path=/x"}));
 }
 

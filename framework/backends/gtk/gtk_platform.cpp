@@ -211,6 +211,26 @@ Result<> GtkPlatform::set_background_color(const std::string& label, std::uint32
   return with_window(label, [&](WebWindow* w) { w->set_background_color(rgba); });
 }
 
+Result<LogicalSize> GtkPlatform::inner_size(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->inner_size(); });
+}
+
+Result<bool> GtkPlatform::is_fullscreen(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->is_fullscreen(); });
+}
+
+Result<> GtkPlatform::set_fullscreen(const std::string& label, bool fullscreen) {
+  return with_window(label, [&](WebWindow* w) { w->set_fullscreen(fullscreen); });
+}
+
+Result<bool> GtkPlatform::is_decorated(const std::string& label) {
+  return with_window(label, [](WebWindow* w) { return w->is_decorated(); });
+}
+
+Result<> GtkPlatform::set_decorations(const std::string& label, bool decorations) {
+  return with_window(label, [&](WebWindow* w) { w->set_decorations(decorations); });
+}
+
 Result<> GtkPlatform::destroy(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end())

@@ -49,6 +49,11 @@ public:
   Result<> set_maximized(const std::string& label, bool maximized) override;
   Result<> start_dragging(const std::string& label) override;
   Result<> set_background_color(const std::string& label, std::uint32_t rgba) override;
+  Result<LogicalSize> inner_size(const std::string& label) override;
+  Result<bool> is_fullscreen(const std::string& label) override;
+  Result<> set_fullscreen(const std::string& label, bool fullscreen) override;
+  Result<bool> is_decorated(const std::string& label) override;
+  Result<> set_decorations(const std::string& label, bool decorations) override;
   Result<> destroy(const std::string& label) override;
   Result<std::string> current_url(const std::string& label) override;
   Result<> navigate(const std::string& label, const std::string& url) override;

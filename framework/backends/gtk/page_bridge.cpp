@@ -112,6 +112,13 @@ struct PageBridge::State : std::enable_shared_from_this<State> {
     call.command = command;
     call.args = std::move(args);
     call.settle = [weak = weak_from_this(), queue = queue, call_id](bool ok, Json result) {
+      // On the main thread (a command answered in place) the reply goes out at once; from any
+      // other thread it is posted, since WebKit objects belong to the main thread.
+      if (g_main_context_is_owner(g_main_context_default())) {
+        if (auto state = weak.lock())
+          state->settle(call_id, ok, result);
+        return;
+      }
       queue->post([weak, call_id, ok, result = std::move(result)] {
         if (auto state = weak.lock())
           state->settle(call_id, ok, result);

@@ -261,6 +261,21 @@ void WebWindow::set_inner_size(LogicalSize size) {
                     static_cast<int>(std::lround(size.height)));
 }
 
+LogicalSize WebWindow::inner_size() const {
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window(), &width, &height);
+  return LogicalSize{static_cast<double>(width), static_cast<double>(height)};
+}
+
+bool WebWindow::is_decorated() const {
+  return gtk_window_get_decorated(window());
+}
+
+void WebWindow::set_decorations(bool decorations) {
+  gtk_window_set_decorated(window(), decorations);
+}
+
 PhysicalSize WebWindow::outer_size() const {
   const double scale = scale_factor();
   int width = 0;

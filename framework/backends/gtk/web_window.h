@@ -63,6 +63,9 @@ public:
   double scale_factor() const;
   void set_position(PhysicalPosition position);
   void set_inner_size(LogicalSize size);
+  LogicalSize inner_size() const;
+  bool is_decorated() const;
+  void set_decorations(bool decorations);
   PhysicalSize outer_size() const;
   PhysicalPosition outer_position() const;
 

@@ -3,9 +3,8 @@
 #include "framework/core/app_core.h"
 #include "framework/core/local_origin.h"
 
-#include <cstdlib>
-
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -245,7 +244,9 @@ public:
   Result<> set_maximized(const std::string& label, bool maximized) override {
     return with(label, [maximized](Window& w) { w.state.maximized = maximized; });
   }
-  Result<> start_dragging(const std::string& label) override { return with(label, [](Window&) {}); }
+  Result<> start_dragging(const std::string& label) override {
+    return with(label, [](Window&) {});
+  }
   Result<> set_background_color(const std::string& label, std::uint32_t) override {
     return with(label, [](Window&) {});
   }
@@ -498,7 +499,9 @@ bool Controller::wait_until_ready(std::chrono::milliseconds timeout) {
   return platform->ready_cv_.wait_until(lock, deadline, [&] { return platform->ready_; });
 }
 
-void Controller::quit(int code) { current().quit(code); }
+void Controller::quit(int code) {
+  current().quit(code);
+}
 
 std::future<CallResult> Controller::invoke(const std::string& label, const std::string& command,
                                            Json args) {

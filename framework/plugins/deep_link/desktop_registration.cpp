@@ -21,7 +21,8 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-// One Exec argument, quoted when it holds a reserved character (Desktop Entry Specification).
+// One Exec argument, quoted when it holds a reserved character (freedesktop.org Desktop Entry
+// format).
 std::string quote_exec_argument(std::string_view argument) {
   constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string quoted;

@@ -10,11 +10,14 @@ namespace fw {
 class OpenerPlugin : public Plugin {
 public:
   enum class LinkScript { Injected, Off };
-  explicit OpenerPlugin(LinkScript link_script = LinkScript::Injected) : link_script_(link_script) {}
+  explicit OpenerPlugin(LinkScript link_script = LinkScript::Injected)
+      : link_script_(link_script) {}
   std::string name() const override { return "opener"; }
   Result<> initialize(AppHandle&) override { return {}; }
   // Opens `url` with the system's default handler.
-  Result<> open_url(const AppHandle& app, const std::string& url) const { return app.open_url(url); }
+  Result<> open_url(const AppHandle& app, const std::string& url) const {
+    return app.open_url(url);
+  }
   LinkScript link_script() const { return link_script_; }
 
 private:

@@ -6,12 +6,11 @@
 // "input"; any other file is one input. Prints the closing count and exits non-zero when a path
 // cannot be read (the target itself aborts on a broken property).
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -30,7 +29,7 @@ void run(const std::string& input) {
   LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   std::size_t inputs = 0;

@@ -3,16 +3,16 @@
 // same URL. The same holds against a special base, a file base and an opaque-path base. The form
 // parser and domain to ASCII are exercised on the same bytes.
 
+#include "framework/url/form_urlencoded.h"
+#include "framework/url/idna.h"
+#include "framework/url/url.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "framework/url/form_urlencoded.h"
-#include "framework/url/idna.h"
-#include "framework/url/url.h"
 
 namespace {
 
@@ -50,16 +50,16 @@ const fw::url::Url& base_for(int which) {
   static const fw::url::Url file = *fw::url::parse("file:///C:/dir/file?q");
   static const fw::url::Url opaque = *fw::url::parse("zanto-desktop:opaque?x#y");
   switch (which) {
-    case 0:
-      return special;
-    case 1:
-      return file;
-    default:
-      return opaque;
+  case 0:
+    return special;
+  case 1:
+    return file;
+  default:
+    return opaque;
   }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

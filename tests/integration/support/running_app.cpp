@@ -31,6 +31,8 @@ int RunningApp::stop(int code) {
   return exit_code_;
 }
 
-RunningApp::~RunningApp() { stop(); }
+RunningApp::~RunningApp() {
+  stop();
+}
 
 } // namespace zanto::testing

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/backends/headless/headless.h"
-#include "tests/integration/support/temp_dir.h"
 #include "src/context/build_config.h"
+#include "tests/integration/support/temp_dir.h"
 
 #include <filesystem>
 #include <thread>
@@ -22,8 +22,12 @@ public:
   fw::headless::Controller& page() { return fw::headless::controller(); }
   fw::AppHandle app() { return fw::headless::controller().app(); }
   const std::filesystem::path& root() const { return root_.path(); }
-  std::filesystem::path roaming() const { return root_.path() / "config" / std::string(build_config::kAppIdentifier); }
-  std::filesystem::path local() const { return root_.path() / "data" / std::string(build_config::kAppIdentifier); }
+  std::filesystem::path roaming() const {
+    return root_.path() / "config" / std::string(build_config::kAppIdentifier);
+  }
+  std::filesystem::path local() const {
+    return root_.path() / "data" / std::string(build_config::kAppIdentifier);
+  }
   std::filesystem::path downloads() const { return root_.path() / "Downloads"; }
   std::filesystem::path runtime_dir() const { return root_.path() / "runtime"; }
   // Stops the loop and answers the program's exit code.

@@ -12,7 +12,9 @@ Invocation call_with(const std::string& command, Json args) {
   return call;
 }
 
-std::string error_of(const auto& result) { return result ? "" : result.error().message; }
+std::string error_of(const auto& result) {
+  return result ? "" : result.error().message;
+}
 
 TEST(ArgumentReaders, MissingKeyNamesTheKeyAndTheCommand) {
   auto call = call_with("notify", Json::object());
@@ -30,16 +32,11 @@ TEST(ArgumentReaders, AcceptOnlyTheirOwnJsonTypes) {
     bool string_ok, u32_ok, number_ok, bool_ok;
   };
   const std::vector<Case> cases = {
-      {Json("text"), true, false, false, false},
-      {Json(0), false, true, true, false},
-      {Json(4294967295u), false, true, true, false},
-      {Json(4294967296u), false, false, true, false},
-      {Json(-1), false, false, true, false},
-      {Json(2.5), false, false, true, false},
-      {Json(88.0), false, false, true, false},
-      {Json(true), false, false, false, true},
-      {Json(nullptr), false, false, false, false},
-      {Json::array(), false, false, false, false},
+      {Json("text"), true, false, false, false},     {Json(0), false, true, true, false},
+      {Json(4294967295u), false, true, true, false}, {Json(4294967296u), false, false, true, false},
+      {Json(-1), false, false, true, false},         {Json(2.5), false, false, true, false},
+      {Json(88.0), false, false, true, false},       {Json(true), false, false, false, true},
+      {Json(nullptr), false, false, false, false},   {Json::array(), false, false, false, false},
       {Json("true"), true, false, false, false},
   };
   for (const auto& c : cases) {
@@ -67,8 +64,9 @@ TEST(ArgumentReaders, MismatchTextsBeginWithInvalidArgsAndDescribeTheValue) {
 TEST(ArgumentReaders, OptionalStringTreatsNullAndAbsenceAlike) {
   EXPECT_EQ(*read_optional_string_arg(call_with("set_badge", Json::object()), "workspace"),
             std::nullopt);
-  EXPECT_EQ(*read_optional_string_arg(call_with("set_badge", {{"workspace", nullptr}}), "workspace"),
-            std::nullopt);
+  EXPECT_EQ(
+      *read_optional_string_arg(call_with("set_badge", {{"workspace", nullptr}}), "workspace"),
+      std::nullopt);
   EXPECT_EQ(*read_optional_string_arg(call_with("set_badge", {{"workspace", "Acme"}}), "workspace"),
             "Acme");
   EXPECT_FALSE(read_optional_string_arg(call_with("set_badge", {{"workspace", 3}}), "workspace"));

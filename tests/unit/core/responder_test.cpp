@@ -1,7 +1,6 @@
 #include "framework/core/invoke.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace fw {
@@ -42,7 +41,8 @@ TEST(Responder, DroppedUnsettledRejectsSoNoPageWaitsForever) {
 TEST(Responder, MovesIntoAnotherThreadAndSettlesThere) {
   Settled settled;
   auto responder = recording(settled);
-  std::thread task([r = std::move(responder)]() mutable { r.respond(fail("Could not save settings")); });
+  std::thread task(
+      [r = std::move(responder)]() mutable { r.respond(fail("Could not save settings")); });
   task.join();
   EXPECT_EQ(settled.count, 1);
   EXPECT_EQ(settled.value, Json("Could not save settings"));

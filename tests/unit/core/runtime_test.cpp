@@ -1,9 +1,8 @@
 #include "framework/core/runtime.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 
 namespace fw {
 namespace {

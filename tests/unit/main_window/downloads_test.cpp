@@ -2,10 +2,9 @@
 #include "src/lib/downloads.h"
 #include "tests/fixtures/servers/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <latch>
 #include <set>
 #include <thread>

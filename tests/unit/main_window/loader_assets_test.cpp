@@ -4,11 +4,10 @@
 #include "framework/core/assets.h"
 #include "src/context/app_context.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace zanto {
@@ -85,8 +84,8 @@ TEST(LoaderAssets, IconIsA1024SquareRgbaPng) {
   ASSERT_GT(png.size(), 33u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_EQ(png.substr(12, 4), "IHDR");
-  EXPECT_EQ(big_endian(png, 16), 1024u); // width
-  EXPECT_EQ(big_endian(png, 20), 1024u); // height
+  EXPECT_EQ(big_endian(png, 16), 1024u);   // width
+  EXPECT_EQ(big_endian(png, 20), 1024u);   // height
   EXPECT_EQ(static_cast<int>(png[24]), 8); // bits per channel
   EXPECT_EQ(static_cast<int>(png[25]), 6); // colour type: RGBA
 }

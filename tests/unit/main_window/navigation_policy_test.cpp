@@ -3,7 +3,6 @@
 #include "src/lib/navigation_policy.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -2,9 +2,8 @@
 #include "src/commands/settings.h"
 #include "tests/fixtures/servers/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace zanto {

@@ -202,8 +202,8 @@ TEST_F(PrimaryInstanceTest, ALaunchBetweenLockAndListenWaitsForTheHolder) {
   for (Holder holder : {Holder::StartsListening, Holder::Ends}) {
     UniqueFd lock(::open((runtime_ / "test.app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     ASSERT_EQ(::flock(lock.get(), LOCK_EX), 0);
-    std::unique_ptr<PrimaryInstance> holder_instance;
     Inbox inbox;
+    std::unique_ptr<PrimaryInstance> holder_instance;
     int pauses = 0;
 
     // The holder acts while the launch pauses after finding nobody listening.

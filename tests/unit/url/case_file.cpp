@@ -41,7 +41,7 @@ std::string replace_lone_surrogate_escapes(const std::string& text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != 'u') {
-      out += text.substr(i, 2);  // keep "\\" and "\"" pairs intact
+      out += text.substr(i, 2); // keep "\\" and "\"" pairs intact
       ++i;
       continue;
     }
@@ -76,7 +76,7 @@ std::string base64_decode(const std::string& text) {
   for (const char c : text) {
     const std::size_t value = kAlphabet.find(c);
     if (value == std::string_view::npos) {
-      continue;  // padding and whitespace
+      continue; // padding and whitespace
     }
     bits = (bits << 6) | static_cast<unsigned>(value);
     count += 6;
@@ -98,7 +98,7 @@ std::optional<std::string> read_text(const nlohmann::json& c, const std::string&
   return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 nlohmann::json load_json_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -138,11 +138,18 @@ nlohmann::json describe(const std::expected<Url, ParseError>& result) {
   }
   const Url& url = *result;
   return {
-      {"href", url.href()},         {"protocol", url.protocol()}, {"username", url.username()},
-      {"password", url.password()}, {"host", url.host_text()},    {"hostname", url.hostname()},
-      {"port", url.port_text()},    {"pathname", url.pathname()}, {"search", url.search()},
-      {"hash", url.hash()},         {"origin", url.origin().serialize()},
+      {"href", url.href()},
+      {"protocol", url.protocol()},
+      {"username", url.username()},
+      {"password", url.password()},
+      {"host", url.host_text()},
+      {"hostname", url.hostname()},
+      {"port", url.port_text()},
+      {"pathname", url.pathname()},
+      {"search", url.search()},
+      {"hash", url.hash()},
+      {"origin", url.origin().serialize()},
   };
 }
 
-}  // namespace fw::url::testing
+} // namespace fw::url::testing

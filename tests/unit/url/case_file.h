@@ -8,20 +8,19 @@
 // written as "input_base64" / "base_base64". Escaped lone surrogates ("\ud800"), which JSON
 // allows but UTF-8 cannot hold, are read as U+FFFD, as a browser's USVString conversion does.
 
-#include <nlohmann/json.hpp>
+#include "framework/url/url.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "framework/url/url.h"
 
 namespace fw::url::testing {
 
 struct UrlCase {
   std::string input;
   std::optional<std::string> base;
-  nlohmann::json raw;  // the whole case object, expectations included
+  nlohmann::json raw; // the whole case object, expectations included
 };
 
 // Throws std::runtime_error on unreadable files or malformed JSON (test-only code).
@@ -36,4 +35,4 @@ struct UrlCase {
 // search, hash and origin, as the URL API reports them.
 [[nodiscard]] nlohmann::json describe(const std::expected<Url, ParseError>& result);
 
-}  // namespace fw::url::testing
+} // namespace fw::url::testing

@@ -38,8 +38,8 @@ function nodeView(input, base) {
 }
 
 function expectation(c) {
-  if (c.failure) return { failure: true };
   const e = c.expected ?? c;
+  if (e.failure) return { failure: true };
   return Object.fromEntries(KEYS.filter((k) => typeof e[k] === 'string').map((k) => [k, e[k]]));
 }
 

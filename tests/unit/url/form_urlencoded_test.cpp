@@ -6,7 +6,8 @@ namespace fw::url {
 namespace {
 
 TEST(FormUrlencode, WritesTheExactBytesTheShellSendsToIdentityProviders) {
-  EXPECT_EQ(form_urlencode("zanto-desktop://auth/callback"), "zanto-desktop%3A%2F%2Fauth%2Fcallback");
+  EXPECT_EQ(form_urlencode("zanto-desktop://auth/callback"),
+            "zanto-desktop%3A%2F%2Fauth%2Fcallback");
   EXPECT_EQ(form_urlencode("openid email profile"), "openid+email+profile");
 }
 
@@ -62,13 +63,9 @@ TEST_P(ParseFormUrlencoded, GivesPairsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseFormUrlencoded,
     ::testing::Values(
-        ParseCase{"", {}},
-        ParseCase{"a=1&b=2&a=3", {{"a", "1"}, {"b", "2"}, {"a", "3"}}},
-        ParseCase{"&&a=1&&", {{"a", "1"}}},
-        ParseCase{"a", {{"a", ""}}},
-        ParseCase{"=", {{"", ""}}},
-        ParseCase{"a==b=c", {{"a", "=b=c"}}},
-        ParseCase{"a+b=c+d%2Be", {{"a b", "c d+e"}}},
+        ParseCase{"", {}}, ParseCase{"a=1&b=2&a=3", {{"a", "1"}, {"b", "2"}, {"a", "3"}}},
+        ParseCase{"&&a=1&&", {{"a", "1"}}}, ParseCase{"a", {{"a", ""}}}, ParseCase{"=", {{"", ""}}},
+        ParseCase{"a==b=c", {{"a", "=b=c"}}}, ParseCase{"a+b=c+d%2Be", {{"a b", "c d+e"}}},
         ParseCase{"%41%42=%zz%4", {{"AB", "%zz%4"}}},
         ParseCase{"code=abc%20def&state=x%26y", {{"code", "abc def"}, {"state", "x&y"}}},
         ParseCase{"k=%C3%A9%F0%9F%98%80", {{"k", "é😀"}}},
@@ -86,5 +83,5 @@ TEST(FormUrlencoded, SerializeThenParseGivesThePairsBack) {
   EXPECT_EQ(parse_form_urlencoded(serialize_form_urlencoded(pairs)), pairs);
 }
 
-}  // namespace
-}  // namespace fw::url
+} // namespace
+} // namespace fw::url

@@ -96,5 +96,5 @@ TEST(Host, EqualityComparesKindAndValue) {
   EXPECT_NE(*parse_host("example.com", kSpecial), *parse_host("example.com.", kSpecial));
 }
 
-}  // namespace
-}  // namespace fw::url
+} // namespace
+} // namespace fw::url

@@ -1,9 +1,9 @@
 // url_driver CASES.json: parses every case and prints a JSON array with one result object per
 // case (see case_file.h for both formats). Used by the Node differential test.
 
-#include <iostream>
-
 #include "tests/unit/url/case_file.h"
+
+#include <iostream>
 
 int main(int argc, char** argv) {
   if (argc != 2) {

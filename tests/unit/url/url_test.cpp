@@ -1,7 +1,6 @@
 #include "framework/url/url.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 
@@ -137,7 +136,8 @@ TEST(Origin, SameOriginIsSchemeHostAndPort) {
   EXPECT_FALSE(same_origin(origin("https://example.com/"), origin("https://example.com:8443/")));
   EXPECT_FALSE(same_origin(origin("https://example.com/"), origin("https://www.example.com/")));
   EXPECT_FALSE(same_origin(origin("https://example.com/"), origin("https://example.com./")));
-  EXPECT_FALSE(same_origin(origin("https://example.com@evil.example/"), origin("https://example.com/")));
+  EXPECT_FALSE(
+      same_origin(origin("https://example.com@evil.example/"), origin("https://example.com/")));
 }
 
 TEST(Origin, OpaqueOriginsAreNeverSameOrigin) {
@@ -179,7 +179,8 @@ TEST(Origin, BlobUrlsTakeTheOriginOfAnInnerHttpUrl) {
 }
 
 TEST(Url, TabsNewlinesAndSurroundingControlsAreIgnored) {
-  EXPECT_EQ(must_parse("\x01 ht\ttp://exa\nmple.com/pa\rth \x1f").href(), "http://example.com/path");
+  EXPECT_EQ(must_parse("\x01 ht\ttp://exa\nmple.com/pa\rth \x1f").href(),
+            "http://example.com/path");
 }
 
 TEST(Url, BytesThatAreNotUtf8ReadAsReplacementCharacters) {
@@ -202,7 +203,7 @@ TEST(Url, MegabyteInputsParse) {
   EXPECT_EQ(must_parse(host).hostname().size(), (1u << 20) + 4);
   std::string unicode_host = "https://";
   for (int i = 0; i < 100000; ++i) {
-    unicode_host += "\xE4\xB8\x80";  // U+4E00
+    unicode_host += "\xE4\xB8\x80"; // U+4E00
   }
   EXPECT_TRUE(parse(unicode_host + ".com/").has_value());
 }
@@ -227,5 +228,5 @@ TEST(Url, HrefParsesBackToTheSameUrl) {
   }
 }
 
-}  // namespace
-}  // namespace fw::url
+} // namespace
+} // namespace fw::url

@@ -1,12 +1,11 @@
 // The web-platform-tests URL parsing (urltestdata.json) and host (toascii.json) cases, each
 // checked component by component against what browsers are required to produce.
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "framework/url/url.h"
 #include "tests/unit/url/case_file.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace fw::url {
 namespace {
@@ -74,5 +73,5 @@ TEST(WptToAscii, EveryCaseMatchesThroughTheUrlParser) {
   std::cout << "toascii.json: " << passed << " of " << total << " cases pass\n";
 }
 
-}  // namespace
-}  // namespace fw::url
+} // namespace
+} // namespace fw::url

@@ -1,0 +1,148 @@
+// The window-state plug-in on the real GTK backend, through the framework's builder: a window's
+// geometry is saved when it is closed and restored when a window with its label is created.
+#include "framework/core/app.h"
+#include "framework/plugins/window_state/window_state_plugin.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <optional>
+#include <unistd.h>
+
+namespace zanto::test {
+namespace {
+
+class WindowStateTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no display";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "fw-window-state-XXXXXX").string();
+    config_home = mkdtemp(pattern.data());
+    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+  }
+  void TearDown() override {
+    if (!config_home.empty())
+      std::filesystem::remove_all(config_home);
+  }
+
+  fw::Context context() const {
+    fw::Context context;
+    context.config.identifier = "fw.smoke.window-state";
+    context.config.product_name = "smoke";
+    return context;
+  }
+
+  static fw::WindowSpec spec() {
+    fw::WindowSpec spec;
+    spec.label = "main";
+    spec.url = "about:blank";
+    spec.inner_size = {800, 600};
+    return spec;
+  }
+
+  std::filesystem::path state_file() const {
+    return config_home / "fw.smoke.window-state" / ".window-state.json";
+  }
+
+  std::filesystem::path config_home;
+};
+
+// Sends the window manager's close request to every shown top-level window.
+void close_toplevels() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it; it = it->next)
+    if (gtk_widget_get_visible(GTK_WIDGET(it->data)))
+      gtk_window_close(GTK_WINDOW(it->data));
+  g_list_free(windows);
+}
+
+// Runs an application with the window-state plug-in until it exits. `on_event` sees the window
+// events after the plug-in has; a guard ends a run that never gets there.
+int run_app(fw::Context context,
+            std::function<void(fw::AppHandle, const std::string&, fw::WindowEvent&)> on_event) {
+  std::optional<fw::AppHandle> handle;
+  auto app = fw::Builder()
+                 .plugin(std::make_shared<fw::WindowStatePlugin>())
+                 .on_window_event([&](const fw::WindowHandle& window, fw::WindowEvent& event) {
+                   on_event(*handle, window.label(), event);
+                 })
+                 .setup([&](fw::AppHandle app) -> fw::Result<> {
+                   g_timeout_add_seconds(
+                       30,
+                       [](gpointer data) -> gboolean {
+                         static_cast<fw::AppHandle*>(data)->exit(3);
+                         return G_SOURCE_REMOVE;
+                       },
+                       &*handle);
+                   fw::WindowSpec spec;
+                   spec.label = "main";
+                   spec.url = "about:blank";
+                   spec.inner_size = {800, 600};
+                   return app.create_window(spec);
+                 })
+                 .build(std::move(context));
+  if (!app)
+    return -1;
+  handle = app->handle();
+  return app->run();
+}
+
+TEST_F(WindowStateTest, GeometrySavedOnCloseIsRestoredOnCreation) {
+  // First run: the user resizes and moves the window, then closes it.
+  bool adjusted = false;
+  const int first =
+      run_app(context(), [&](fw::AppHandle app, const std::string& label, fw::WindowEvent& event) {
+        auto& platform = app.platform_unsafe();
+        using Kind = fw::WindowEvent::Kind;
+        if (event.kind == Kind::Destroyed)
+          return app.exit(0);
+        // The first event (focus, as the window is shown) is the user's cue.
+        if (!adjusted) {
+          adjusted = true;
+          (void)platform.set_inner_size(label, {640, 480});
+          (void)platform.set_position(label, {100, 120});
+          return;
+        }
+        if (event.kind != Kind::Resized && event.kind != Kind::Moved)
+          return;
+        auto size = platform.inner_size(label);
+        auto position = platform.outer_position(label);
+        if (size && size->width == 640 && size->height == 480 && position && position->x == 100 &&
+            position->y == 120)
+          close_toplevels();
+      });
+  ASSERT_EQ(first, 0);
+
+  std::ifstream saved(state_file());
+  ASSERT_TRUE(saved) << state_file();
+  const auto json = fw::Json::parse(saved, nullptr, false);
+  ASSERT_TRUE(json.contains("main")) << json.dump();
+  EXPECT_EQ(json["main"]["width"], 640);
+  EXPECT_EQ(json["main"]["height"], 480);
+  EXPECT_EQ(json["main"]["x"], 100);
+  EXPECT_EQ(json["main"]["y"], 120);
+  EXPECT_EQ(json["main"]["maximized"], false);
+
+  // Second run: a window with the same label comes back as it was left.
+  std::optional<fw::LogicalSize> restored;
+  const int second =
+      run_app(context(), [&](fw::AppHandle app, const std::string& label, fw::WindowEvent& event) {
+        if (event.kind != fw::WindowEvent::Kind::Resized)
+          return;
+        auto size = app.platform_unsafe().inner_size(label);
+        if (size && size->width == 640) {
+          restored = *size;
+          app.exit(0);
+        }
+      });
+  EXPECT_EQ(second, 0) << "the window never took its saved size";
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->height, 480);
+}
+
+} // namespace
+} // namespace zanto::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "framework/core/json.h"
+#include "tests/fixtures/servers/child_process.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zanto::test {
+
+// The fixture web app (web_app_server.mjs) as a child process: what it prints is how a test
+// learns what the program and its pages did.
+class FixtureWebApp {
+public:
+  // Starts the server on the web app's compiled-in host and port; `extra` are its flags
+  // ("--login-fail", "1"…).
+  [[nodiscard]] static std::expected<FixtureWebApp, std::string>
+  start(const std::string& host, int port, const std::vector<std::string>& extra = {});
+
+  // Waits (bounded) for the page report called `name`; nullopt on time-out. Everything read
+  // meanwhile is kept in `lines`.
+  std::optional<fw::Json> wait_report(const std::string& name, std::chrono::seconds limit);
+  // Waits for a request line such as "GET /deep/route".
+  bool wait_request(const std::string& request, std::chrono::seconds limit);
+
+  std::vector<fw::Json> lines;
+
+private:
+  explicit FixtureWebApp(ChildProcess process) : process_(std::move(process)) {}
+  std::optional<fw::Json> next_line(std::chrono::steady_clock::time_point deadline);
+
+  ChildProcess process_;
+  std::size_t scanned_ = 0;
+};
+
+// A private set of XDG folders for one program run (settings, keyring-free data, the
+// single-instance socket), exported to the environment the program inherits.
+class ProgramFolders {
+public:
+  ProgramFolders();
+  ~ProgramFolders();
+  ProgramFolders(const ProgramFolders&) = delete;
+  ProgramFolders& operator=(const ProgramFolders&) = delete;
+  const std::filesystem::path& root() const { return root_; }
+
+private:
+  std::filesystem::path root_;
+};
+
+// The program under test and the web app URL it was built with (empty when the build does not
+// point at the fixture).
+std::string program_path();
+std::string built_web_app_url();
+
+// Sums the resident memory of a process and all its descendants (the WebKit web and network
+// processes), in kB, from /proc.
+std::uint64_t tree_rss_kb(pid_t root);
+
+} // namespace zanto::test

@@ -1,0 +1,77 @@
+#include "src/context/app_context.h"
+#include "src/context/permissions.h"
+
+#include <gtest/gtest.h>
+
+namespace zanto {
+namespace {
+
+using fw::acl::Authority;
+using fw::acl::CallerPage;
+using fw::acl::ContextKind;
+
+TEST(AppContext, CarriesTheCompiledInConfiguration) {
+  auto context = build_app_context({});
+  EXPECT_EQ(context.config.product_name, "Zanto");
+  EXPECT_EQ(context.config.version, "1.0.0");
+  EXPECT_EQ(context.package.version, (fw::SemVer{1, 0, 0, "", ""}));
+  EXPECT_EQ(context.package.crate_name, "zanto-desktop-app");
+  EXPECT_EQ(context.config.content_security_policy,
+            "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'");
+  ASSERT_NE(context.config.plugin("deep-link"), nullptr);
+  EXPECT_EQ(*context.config.plugin("deep-link"),
+            (fw::Json{{"desktop", {{"schemes", {"zanto-desktop"}}}}}));
+  EXPECT_EQ(context.config.plugin("single-instance"), nullptr);
+  EXPECT_EQ(context.config.plugin("Updater"), nullptr);
+  // With no signing key compiled in there is no self-update at all.
+  for (const auto& [name, value] : context.config.plugins)
+    EXPECT_TRUE(name == "deep-link" || name == "updater") << name;
+}
+
+TEST(AppContext, ProgramManifestHasAnAllowAndADenyPermissionPerCommand) {
+  auto manifests = permission_manifests();
+  const auto& app = manifests.at("__app-acl__");
+  EXPECT_EQ(app.permissions.size(), 40u);
+  EXPECT_FALSE(app.default_set.has_value());
+  EXPECT_EQ(app.permissions.at("allow-open-notification-settings").allow,
+            std::vector<std::string>{"open_notification_settings"});
+  EXPECT_EQ(app.permissions.at("deny-quick-ask-take").deny,
+            std::vector<std::string>{"quick_ask_take"});
+}
+
+TEST(AppContext, LocalGrantsAreExactlyTheTwoCapabilities) {
+  auto context = build_app_context({});
+  EXPECT_TRUE(context.permissions.denied.empty());
+  Authority authority(context.manifests, context.permissions);
+  const CallerPage local{ContextKind::Local, ""};
+  const CallerPage remote{ContextKind::Remote, "https://app.zanto.io/"};
+  struct Case {
+    std::string key;
+    std::string label;
+    CallerPage page;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"probe_web_app", "main", local, true},
+      {"plugin:event|listen", "main", local, true},
+      {"plugin:window-state|save_window_state", "main", local, true},
+      {"quick_ask_submit", "quick-ask", local, true},
+      {"quick_ask_resize", "quick-ask", local, true},
+      {"quick_ask_hide", "quick-ask", local, true},
+      {"quick_ask_take", "quick-ask", local, false},
+      {"plugin:event|listen", "quick-ask", local, false},
+      {"quick_ask_submit", "main", local, false},
+      {"probe_web_app", "main", remote, false},
+      {"probe_web_app", "quick-ask", local, false},
+      {"probe_web_app", "settings", local, false},
+      {"notification_permission", "main", local, false},
+      {"request_notification_permission", "main", local, false},
+      {"Probe_web_app", "main", local, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(authority.check(c.key, c.label, c.page) == Authority::Verdict::Allowed, c.allowed)
+        << c.key << " " << c.label;
+}
+
+} // namespace
+} // namespace zanto
