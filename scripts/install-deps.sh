@@ -8,8 +8,8 @@ build_packages=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev
   libnotify-dev libsecret-1-dev libgl1-mesa-dri)
 test_packages=(libgtest-dev libgmock-dev nodejs xvfb xauth dbus gnome-keyring dunst
-  haskell-status-notifier-item-utils xdotool imagemagick minisign openssl clang chromium
-  libclang-rt-14-dev)
+  haskell-status-notifier-item-utils xdotool imagemagick minisign openssl clang-19 chromium
+  libclang-rt-19-dev)
 
 wanted=("${build_packages[@]}")
 [ "${1:-build}" = test ] && wanted+=("${test_packages[@]}")

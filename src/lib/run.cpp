@@ -1,6 +1,7 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 #include "framework/plugins/services/service_plugins.h"
 #include "framework/plugins/single_instance/single_instance_plugin.h"
+#include "framework/plugins/window_state/window_state_plugin.h"
 #include "src/commands/dispatcher.h"
 #include "src/lib/app_main.h"
 #include "src/lib/context_thread.h"
@@ -21,12 +22,24 @@ void run() {
   std::exit(code);
 }
 
+namespace {
+
+fw::WindowStateOptions quick_ask_excluded() {
+  fw::WindowStateOptions options;
+  options.denylist = {"quick-ask"};
+  return options;
+}
+
+} // namespace
+
 int run_until_exit() {
   fw::Builder builder;
   builder.plugin(std::make_shared<fw::SingleInstancePlugin>(on_second_instance))
       .plugin(std::make_shared<fw::DeepLinkPlugin>())
       .plugin(std::make_shared<fw::OpenerPlugin>(fw::OpenerPlugin::LinkScript::Off))
       .plugin(std::make_shared<fw::NotificationPlugin>())
+      // Quick Ask places itself near the cursor every time; remembering it would fight that.
+      .plugin(std::make_shared<fw::WindowStatePlugin>(quick_ask_excluded()))
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
   builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
