@@ -57,14 +57,27 @@ TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
 // Runs in a child process started by the next test, with a bus address nobody listens on.
 TEST(GtkCredentialStore, UnreachableServiceProbe) {
   if (!std::getenv("FW_SMOKE_UNREACHABLE_BUS_PROBE"))
-    GTEST_SKIP() << "runs only as the child of ReportsAnUnreachableServiceAsUnavailable";
+    GTEST_SKIP() << "runs only as the child of ReportsAnUnreachableSessionBusAsUnavailable";
   auto platform = fw::create_platform();
   auto result = platform->credential_store().get("fw.smoke", "entry");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, fw::CredentialFailure::Unavailable);
+  // Without a bus there is no notification service either: an error, not a hang.
+  EXPECT_FALSE(platform->notify("fw-smoke", "title", "body"));
+  // Nor a tray host: the icon falls back or goes unseen, and the program carries on.
+  SmokeHost host(*platform);
+  if (platform->init(host)) {
+    fw::TraySpec tray;
+    tray.id = "no-host";
+    tray.icon_width = tray.icon_height = 1;
+    tray.icon_rgba = {0, 0, 0, 255};
+    tray.menu.items = {fw::MenuItem::item("quit", "Quit")};
+    EXPECT_TRUE(platform->create_tray(tray));
+    EXPECT_TRUE(platform->set_menu_item_text("quit", "Quit now"));
+  }
 }
 
-TEST(GtkCredentialStore, ReportsAnUnreachableServiceAsUnavailable) {
+TEST(GtkCredentialStore, ReportsAnUnreachableSessionBusAsUnavailable) {
   // GLib keeps the first session bus connection for the process's life (and a forked copy of it
   // is unusable), so the probe runs in a freshly started process.
   std::vector<std::string> env_strings;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace zanto::test {
 namespace {
@@ -128,37 +129,68 @@ public:
       g_object_unref(bus_);
   }
 
-  // "SERVICE/PATH" entries the watcher lists; waits a bounded number of round trips for one.
+  // Our item as the watcher lists it ("SERVICE" or "SERVICE/PATH"). Registration is
+  // asynchronous, so this waits for the watcher's announcement (bounded) when it is not there.
   std::optional<std::pair<std::string, std::string>> find_item() {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      GVariant* reply = g_dbus_connection_call_sync(
-          bus_, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-          "org.freedesktop.DBus.Properties", "Get",
-          g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"),
-          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-      if (reply) {
-        GVariant* boxed = nullptr;
-        g_variant_get(reply, "(v)", &boxed);
-        gsize count = 0;
-        const gchar** items = g_variant_get_strv(boxed, &count);
-        std::optional<std::pair<std::string, std::string>> found;
-        if (count > 0) {
-          std::string entry = items[0];
-          const auto slash = entry.find('/');
-          if (slash == std::string::npos)
-            found.emplace(entry, item_path(entry));
-          else
-            found.emplace(entry.substr(0, slash), entry.substr(slash));
-        }
-        g_free(items);
-        g_variant_unref(boxed);
-        g_variant_unref(reply);
-        if (found)
-          return found;
-      }
-      g_usleep(20000);
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    bool changed = false;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus_, nullptr, "org.kde.StatusNotifierWatcher", "StatusNotifierItemRegistered",
+        "/StatusNotifierWatcher", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+            gpointer flag) { *static_cast<bool*>(flag) = true; },
+        &changed, nullptr);
+    bool expired = false;
+    GSource* guard = g_timeout_source_new_seconds(10);
+    g_source_set_callback(
+        guard,
+        +[](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired, nullptr);
+    g_source_attach(guard, context);
+
+    auto found = registered_item();
+    while (!found && !expired) {
+      g_main_context_iteration(context, TRUE);
+      if (std::exchange(changed, false))
+        found = registered_item();
     }
-    return std::nullopt;
+    g_source_destroy(guard);
+    g_source_unref(guard);
+    g_dbus_connection_signal_unsubscribe(bus_, subscription);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return found;
+  }
+
+  std::optional<std::pair<std::string, std::string>> registered_item() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+        "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!reply)
+      return std::nullopt;
+    GVariant* boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    gsize count = 0;
+    const gchar** items = g_variant_get_strv(boxed, &count);
+    std::optional<std::pair<std::string, std::string>> found;
+    if (count > 0) {
+      std::string entry = items[0];
+      const auto slash = entry.find('/');
+      if (slash == std::string::npos)
+        found.emplace(entry, item_path(entry));
+      else
+        found.emplace(entry.substr(0, slash), entry.substr(slash));
+    }
+    g_free(items);
+    g_variant_unref(boxed);
+    g_variant_unref(reply);
+    return found;
   }
 
   std::string string_property(const std::pair<std::string, std::string>& item, const char* name) {

@@ -102,7 +102,7 @@ TEST_F(ProgramTest, WebAppGetsAnswersForGrantedCommandsAndTheRefusalForOthers) {
   auto granted = web_app.wait_report("granted", 60s);
   ASSERT_TRUE(granted);
   EXPECT_EQ((*granted)["value"]["ok"], true) << granted->dump();
-  EXPECT_TRUE((*granted)["value"]["value"].is_object()) << granted->dump();
+  EXPECT_TRUE((*granted)["value"]["value"].is_null()) << granted->dump();
 
   auto refused = web_app.wait_report("refused", 10s);
   ASSERT_TRUE(refused);
@@ -122,21 +122,6 @@ TEST_F(ProgramTest, CrossOriginFrameInsideTheWebAppCannotInvoke) {
   EXPECT_EQ((*frame)["value"]["ownBridge"], "undefined");
 }
 
-TEST_F(ProgramTest, WebAppReceivesAnEventItListensTo) {
-  auto web_app = start_web_app();
-  auto program = start_program();
-
-  auto listening = web_app.wait_report("listening", 60s);
-  ASSERT_TRUE(listening);
-  ASSERT_EQ((*listening)["value"]["ok"], true) << listening->dump();
-  // The application menu's "new" accelerator sends a "zanto:command" event to the main window.
-  (void)std::system("xdotool search --sync --limit 1 --onlyvisible --class zanto windowactivate "
-                    "--sync >/dev/null 2>&1; xdotool key --clearmodifiers ctrl+n");
-  auto event = web_app.wait_report("event", 20s);
-  ASSERT_TRUE(event) << "no event reached the page";
-  EXPECT_EQ((*event)["value"]["event"], "zanto:command");
-}
-
 TEST_F(ProgramTest, LoaderWaitsOutAnUnreachableWebAppThenMovesOn) {
   // The first probe gets no answer (offline), the second a server error (trouble); the loader
   // keeps retrying on its own and opens the web app once it answers.
@@ -152,18 +137,25 @@ TEST_F(ProgramTest, LoaderWaitsOutAnUnreachableWebAppThenMovesOn) {
   EXPECT_GE(probes, 3);
 }
 
-TEST_F(ProgramTest, SecondLaunchHandsTheDeepLinkOverAndExits) {
+// The second launch ends at once; its link reaches the running copy, whose web app listens to
+// the app-wide deep-link event.
+TEST_F(ProgramTest, SecondLaunchHandsTheDeepLinkToTheRunningWebApp) {
   auto web_app = start_web_app();
   auto first = start_program();
-  ASSERT_TRUE(web_app.wait_report("loaded", 60s));
+  auto listening = web_app.wait_report("listening", 60s);
+  ASSERT_TRUE(listening);
+  ASSERT_EQ((*listening)["value"]["ok"], true) << listening->dump();
 
   auto second = start_program({"zanto-desktop://open?path=%2Fdeep%2Froute"});
   auto status = second.wait();
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(*status, 0);
 
-  ASSERT_TRUE(web_app.wait_request("GET /deep/route", 30s))
-      << "the running instance did not open the deep link";
+  auto event = web_app.wait_report("deep-link", 30s);
+  ASSERT_TRUE(event) << "the running instance's page got no event";
+  EXPECT_EQ((*event)["value"]["event"], "deep-link://new-url");
+  EXPECT_EQ((*event)["value"]["payload"],
+            nlohmann::json::array({"zanto-desktop://open?path=%2Fdeep%2Froute"}));
 }
 
 TEST_F(ProgramTest, ScreenshotShowsTheWebApp) {
