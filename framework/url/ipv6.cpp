@@ -1,22 +1,11 @@
 #include "framework/url/ipv6.h"
 
+#include "framework/url/percent_encoding.h"
+
 #include <optional>
 
 namespace fw::url::detail {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -56,8 +45,8 @@ std::expected<Ipv6Pieces, ParseErrorCode> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && !at_end(pointer) && hex_value(input[pointer]) >= 0) {
-      value = value * 0x10 + static_cast<unsigned>(hex_value(input[pointer]));
+    while (length < 4 && !at_end(pointer) && hex_digit_value(input[pointer]) >= 0) {
+      value = value * 0x10 + static_cast<unsigned>(hex_digit_value(input[pointer]));
       ++pointer;
       ++length;
     }

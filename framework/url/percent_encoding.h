@@ -26,6 +26,9 @@ enum class EncodeSet {
 [[nodiscard]] bool in_encode_set(unsigned char byte, EncodeSet set);
 
 // Appends `bytes` to `out`, writing bytes of `set` as "%" and two upper-case hex digits.
+// The value of an ASCII hex digit, or -1 for any other byte.
+int hex_digit_value(char c);
+
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set);
 
 [[nodiscard]] std::string percent_encode(std::string_view bytes, EncodeSet set);

@@ -11,18 +11,6 @@ namespace zanto {
 
 namespace {
 
-std::string_view status_text(ProbeStatus status) {
-  switch (status) {
-  case ProbeStatus::Ok:
-    return "ok";
-  case ProbeStatus::Trouble:
-    return "trouble";
-  case ProbeStatus::Offline:
-    return "offline";
-  }
-  return "offline";
-}
-
 #ifdef ZANTO_TEST_BUILD
 std::mutex g_overrides_mutex;
 ProbeTestOverrides g_overrides;
@@ -34,6 +22,18 @@ ProbeTestOverrides current_overrides() {
 #endif
 
 } // namespace
+
+std::string_view status_text(ProbeStatus status) {
+  switch (status) {
+  case ProbeStatus::Ok:
+    return "ok";
+  case ProbeStatus::Trouble:
+    return "trouble";
+  case ProbeStatus::Offline:
+    return "offline";
+  }
+  return "offline";
+}
 
 fw::Json to_json(const ProbeResult& result) {
   fw::Json json = fw::Json::object();

@@ -30,6 +30,8 @@ struct ProbeResult {
 };
 
 // {"status", "origin"}, in that order.
+// "ok", "trouble" or "offline".
+std::string_view status_text(ProbeStatus status);
 [[nodiscard]] fw::Json to_json(const ProbeResult& result);
 
 // Probes `origin` with a client of its own: `timeout` bounds the whole request, redirects are

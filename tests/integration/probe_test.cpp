@@ -19,18 +19,6 @@ using namespace std::chrono_literals;
 
 const std::string kLoader = "app://localhost/index.html";
 
-std::string status_text(ProbeStatus status) {
-  switch (status) {
-  case ProbeStatus::Ok:
-    return "ok";
-  case ProbeStatus::Trouble:
-    return "trouble";
-  case ProbeStatus::Offline:
-    return "offline";
-  }
-  return "?";
-}
-
 TEST(ProbeOrigin, AnyAnswerBelow500IsOkAndFrom500OnTrouble) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"200", "ok"}, {"301", "ok"},      {"302", "ok"},      {"401", "ok"},      {"404", "ok"},

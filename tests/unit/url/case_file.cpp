@@ -1,24 +1,13 @@
 #include "tests/unit/url/case_file.h"
 
+#include "framework/url/percent_encoding.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace fw::url::testing {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // Value of the \uXXXX escape at text[i] (text[i] == '\\'), or -1.
 int escape_at(const std::string& text, std::size_t i) {
@@ -27,7 +16,7 @@ int escape_at(const std::string& text, std::size_t i) {
   }
   int value = 0;
   for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const int digit = hex_value(text[k]);
+    const int digit = hex_digit_value(text[k]);
     if (digit < 0) {
       return -1;
     }
