@@ -8,6 +8,7 @@ AppCore::AppCore(std::unique_ptr<Platform> platform_, Context context_)
     : platform(std::move(platform_)), context(std::move(context_)),
       authority(context.manifests, context.permissions) {
   register_event_commands();
+  register_window_commands();
 }
 
 AppCore::~AppCore() {

@@ -100,6 +100,7 @@ public:
 
 private:
   void register_event_commands();
+  void register_window_commands();
   void dispatch(PageCall call);
 
   std::thread::id main_thread_;

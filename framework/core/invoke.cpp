@@ -39,6 +39,13 @@ void Responder::respond(const Result<Json>& answer) {
     reject(answer.error().message);
 }
 
+void Responder::respond(const Result<>& done) {
+  if (done)
+    resolve(nullptr);
+  else
+    reject(done.error().message);
+}
+
 Result<std::string> CallingWindow::current_url() const {
   if (!core_)
     return fail("window unavailable");

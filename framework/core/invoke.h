@@ -32,6 +32,8 @@ public:
   void reject(std::string_view message);
   // Settles with a command body's answer.
   void respond(const Result<Json>& answer);
+  // Settles with null on success.
+  void respond(const Result<>& done);
   bool settled() const { return !settle_; }
 
 private:

@@ -146,6 +146,12 @@ public:
     (void)decorations;
     return fail("decorations are not available for window " + label);
   }
+  // The colour scheme the window's pages prefer; none: follow the system.
+  enum class Theme { Light, Dark };
+  virtual Result<> set_theme(const std::string& label, std::optional<Theme> theme) {
+    (void)theme;
+    return fail("the theme cannot be set for window " + label);
+  }
   // Ends the window as if the user closed it and the close was not prevented.
   virtual Result<> destroy(const std::string& label) = 0;
   // URL of the document the webview shows now.

@@ -154,6 +154,37 @@ TEST(Startup, EventsReachOnlyTheListeningDocumentWhileItIsShown) {
             "Command plugin:event|listen not allowed by ACL");
 }
 
+TEST(Startup, WebAppMayCallTheWindowOperationsItIsGranted) {
+  RunningApp running;
+  auto app = running.app();
+  show_page(app, "main", web_app("/"));
+  auto& page = running.page();
+
+  EXPECT_TRUE(page.call("main", "plugin:window|set_theme", {{"theme", "dark"}}).ok);
+  EXPECT_EQ(page.window("main").theme, fw::Platform::Theme::Dark);
+  EXPECT_TRUE(page.call("main", "plugin:window|set_theme", {{"theme", nullptr}}).ok);
+  EXPECT_EQ(page.window("main").theme, std::nullopt);
+  EXPECT_FALSE(page.call("main", "plugin:window|set_theme", {{"theme", "purple"}}).ok);
+
+  EXPECT_TRUE(page.call("main", "plugin:window|internal_toggle_maximize").ok);
+  EXPECT_TRUE(page.window("main").maximized);
+  EXPECT_TRUE(page.call("main", "plugin:window|internal_toggle_maximize").ok);
+  EXPECT_FALSE(page.window("main").maximized);
+
+  EXPECT_TRUE(page.call("main", "plugin:window|set_background_color", {{"color", "#18181a"}}).ok);
+  EXPECT_TRUE(
+      page.call("main", "plugin:window|set_background_color", {{"color", {24, 24, 26}}}).ok);
+  EXPECT_FALSE(page.call("main", "plugin:window|set_background_color", {{"color", "red"}}).ok);
+  EXPECT_TRUE(page.call("main", "plugin:window|start_dragging").ok);
+
+  // Not granted: other window operations, and any of them from an outside page.
+  EXPECT_EQ(page.call("main", "plugin:window|destroy").value,
+            "Command plugin:window|destroy not allowed by ACL");
+  show_page(app, "main", "https://outside.example/");
+  EXPECT_EQ(page.call("main", "plugin:window|set_theme", {{"theme", "dark"}}).value,
+            "Command plugin:window|set_theme not allowed by ACL");
+}
+
 TEST(Startup, SecondLaunchHandsItsLinksToTheRunningCopyAndExits) {
   RunningApp running;
   std::mutex mutex;

@@ -207,6 +207,21 @@ Result<> GtkPlatform::start_dragging(const std::string& label) {
   return with_window(label, [](WebWindow* w) { w->start_dragging(); });
 }
 
+Result<> GtkPlatform::set_theme(const std::string& label, std::optional<Theme> theme) {
+  if (!has_window(label))
+    return fail("window not found: " + label);
+  // GTK has one preference for the whole program; WebKit passes it on as prefers-color-scheme.
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings)
+    return fail("no GTK settings");
+  if (theme)
+    g_object_set(settings, "gtk-application-prefer-dark-theme",
+                 *theme == Theme::Dark ? TRUE : FALSE, nullptr);
+  else
+    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+  return {};
+}
+
 Result<> GtkPlatform::set_background_color(const std::string& label, std::uint32_t rgba) {
   return with_window(label, [&](WebWindow* w) { w->set_background_color(rgba); });
 }

@@ -49,6 +49,7 @@ public:
   Result<> set_maximized(const std::string& label, bool maximized) override;
   Result<> start_dragging(const std::string& label) override;
   Result<> set_background_color(const std::string& label, std::uint32_t rgba) override;
+  Result<> set_theme(const std::string& label, std::optional<Theme> theme) override;
   Result<LogicalSize> inner_size(const std::string& label) override;
   Result<bool> is_fullscreen(const std::string& label) override;
   Result<> set_fullscreen(const std::string& label, bool fullscreen) override;

@@ -250,6 +250,9 @@ public:
   Result<> set_background_color(const std::string& label, std::uint32_t) override {
     return with(label, [](Window&) {});
   }
+  Result<> set_theme(const std::string& label, std::optional<Theme> theme) override {
+    return with(label, [theme](Window& w) { w.state.theme = theme; });
+  }
   Result<> destroy(const std::string& label) override {
     if (!windows_.contains(label))
       return fail("window not found");

@@ -32,6 +32,7 @@ struct WindowState {
   std::string url;
   std::uint64_t document_id = 0;
   std::vector<std::string> evaluated_scripts;
+  std::optional<Platform::Theme> theme;
 };
 
 struct Notification {

@@ -41,8 +41,9 @@ TEST(Responder, DroppedUnsettledRejectsSoNoPageWaitsForever) {
 TEST(Responder, MovesIntoAnotherThreadAndSettlesThere) {
   Settled settled;
   auto responder = recording(settled);
-  std::thread task(
-      [r = std::move(responder)]() mutable { r.respond(fail("Could not save settings")); });
+  std::thread task([r = std::move(responder)]() mutable {
+    r.respond(fw::Result<>(fail("Could not save settings")));
+  });
   task.join();
   EXPECT_EQ(settled.count, 1);
   EXPECT_EQ(settled.value, Json("Could not save settings"));
