@@ -1,0 +1,84 @@
+// The framework's door for page calls: the permission check first, then built-in commands,
+// then the program's handler, whose refusal of a name becomes "Command NAME not found".
+#include "framework/backends/headless/headless.h"
+#include "framework/core/app.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace fw {
+namespace {
+
+acl::Manifests manifests() {
+  acl::Manifest app;
+  for (const char* command : {"taken", "untaken", "slow"})
+    app.permissions[std::string("allow-") + command] = {
+        std::string("allow-") + command, {command}, {}};
+  return {{std::string(acl::kAppManifestKey), app}};
+}
+
+class DispatchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    headless::controller().reset_environment();
+    Context context;
+    context.manifests = manifests();
+    acl::Capability page;
+    page.identifier = "page";
+    page.local = false;
+    page.remote_urls = {"https://app.example/*"};
+    page.windows = {"main"};
+    page.permissions = {"allow-taken", "allow-untaken", "allow-slow"};
+    context.permissions = *acl::resolve(context.manifests, {page});
+
+    Builder builder;
+    builder.invoke_handler([](Invocation& call) {
+      if (call.command == "taken") {
+        call.responder.resolve(Json{{"window", call.window.label()}});
+        return true;
+      }
+      if (call.command == "slow") {
+        // Taken, then dropped unanswered: the page still gets an answer.
+        return true;
+      }
+      return false;
+    });
+    builder.setup([](AppHandle app) -> Result<> {
+      WindowSpec spec;
+      spec.label = "main";
+      spec.url = "https://app.example/";
+      return app.create_window(spec);
+    });
+    auto app = builder.build(std::move(context));
+    ASSERT_TRUE(app) << app.error().message;
+    app_.emplace(std::move(*app));
+    loop_ = std::thread([this] { app_->run(); });
+    ASSERT_TRUE(headless::controller().wait_until_ready());
+  }
+  void TearDown() override {
+    headless::controller().quit(0);
+    loop_.join();
+  }
+
+  std::optional<App> app_;
+  std::thread loop_;
+};
+
+TEST_F(DispatchTest, AnswersEachKindOfCall) {
+  auto& page = headless::controller();
+  auto taken = page.call("main", "taken");
+  EXPECT_TRUE(taken.ok);
+  EXPECT_EQ(taken.value, (Json{{"window", "main"}}));
+
+  EXPECT_EQ(page.call("main", "untaken").value, "Command untaken not found");
+  EXPECT_EQ(page.call("main", "ungranted").value, "Command ungranted not allowed by ACL");
+  auto dropped = page.call("main", "slow");
+  EXPECT_FALSE(dropped.ok);
+  EXPECT_EQ(dropped.value, "command dropped without an answer");
+
+  page.force_url("main", "https://elsewhere.example/");
+  EXPECT_EQ(page.call("main", "taken").value, "Command taken not allowed by ACL");
+}
+
+} // namespace
+} // namespace fw
