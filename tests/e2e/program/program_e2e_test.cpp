@@ -3,10 +3,16 @@
 #include "tests/e2e/program/program_session.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <regex>
+#include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace zanto::test {
@@ -38,6 +44,43 @@ std::string capture(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+// The file's bytes in lower-case hex, as the fixture prints what it served; nullopt when it cannot
+// be read.
+std::optional<std::string> file_hex(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return std::nullopt;
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (auto it = std::istreambuf_iterator<char>(file); it != std::istreambuf_iterator<char>();
+       ++it) {
+    const auto byte = static_cast<unsigned char>(*it);
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0xf];
+  }
+  return hex;
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Files change under another process's hands with nothing to wait on, so this polls; true as soon
+// as `done` holds, false when `limit` passes first.
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -177,6 +220,94 @@ TEST_F(ProgramTest, ScreenshotShowsTheWebApp) {
   }
   EXPECT_GE(share, 0.05) << "the web app's colour covers " << share << " of the screen";
 }
+
+// The file arrives under the name the server gave it; the same file again gets a numbered name
+// and leaves the first alone. The program reserves each name by creating it empty, so the web
+// view must write over that empty file.
+TEST_F(ProgramTest, DownloadsLandInTheDownloadsFolderUnderUniqueNames) {
+  auto web_app = start_web_app({"--download"});
+  auto program = start_program();
+  ASSERT_TRUE(web_app.wait_report("loaded", 60s));
+  const auto& downloads = folders->downloads();
+
+  ASSERT_TRUE(web_app.post("/control/download?name=report.pdf", 10s));
+  auto first = web_app.wait_line("served", 0, 30s);
+  ASSERT_TRUE(first) << "the page never fetched the file";
+  const std::string first_bytes = (*first)["hex"];
+  EXPECT_TRUE(wait_until([&] { return file_hex(downloads / "report.pdf") == first_bytes; }, 30s))
+      << "report.pdf never held the served bytes; the folder holds "
+      << ::testing::PrintToString(names_in(downloads));
+
+  ASSERT_TRUE(web_app.post("/control/download?name=report.pdf", 10s));
+  auto second = web_app.wait_line("served", 1, 30s);
+  ASSERT_TRUE(second) << "the page never fetched the file again";
+  const std::string second_bytes = (*second)["hex"];
+  ASSERT_NE(first_bytes, second_bytes);
+  EXPECT_TRUE(
+      wait_until([&] { return file_hex(downloads / "report (1).pdf") == second_bytes; }, 30s))
+      << "report (1).pdf never held the second download; the folder holds "
+      << ::testing::PrintToString(names_in(downloads));
+
+  EXPECT_TRUE(file_hex(downloads / "report.pdf") == first_bytes)
+      << "the second download changed the first file";
+  EXPECT_EQ(names_in(downloads), (std::set<std::string>{"report.pdf", "report (1).pdf"}));
+}
+
+// Breaks off the transfer of broken.bin, which the server holds open mid-body.
+using Interrupt = void (*)(FixtureWebApp& web_app, pid_t program);
+
+void drop_the_connection(FixtureWebApp& web_app, pid_t) {
+  ASSERT_TRUE(web_app.post("/control/cut", 10s));
+}
+
+// The download object then goes away without "failed" or "finished". WebKit's own partial file
+// stays; it is WebKit's business.
+void kill_the_network_process(FixtureWebApp&, pid_t program) {
+  const auto found = descendants_named(program, "WebKitNetworkPr");
+  ASSERT_EQ(found.size(), 1u) << "expected one WebKit network process under the program";
+  ASSERT_EQ(::kill(found.front(), SIGKILL), 0);
+}
+
+struct Interruption {
+  const char* name;
+  Interrupt interrupt;
+};
+
+// Names the case in test listings instead of the bytes of a function pointer.
+void PrintTo(const Interruption& interruption, std::ostream* out) {
+  *out << interruption.name;
+}
+
+class InterruptedDownloadTest : public ProgramTest,
+                                public ::testing::WithParamInterface<Interruption> {};
+
+// A transfer that breaks off must not leave the name the program reserved for it behind: WebKit
+// removes it after a network error itself, but after a crash of its network process the backend
+// has to.
+TEST_P(InterruptedDownloadTest, LeavesNoReservedFileBehind) {
+  auto web_app = start_web_app({"--download"});
+  auto program = start_program();
+  ASSERT_TRUE(web_app.wait_report("loaded", 60s));
+  const auto& downloads = folders->downloads();
+
+  ASSERT_TRUE(web_app.post("/control/download?name=broken.bin", 10s));
+  ASSERT_TRUE(wait_until([&] { return names_in(downloads).contains("broken.bin"); }, 30s))
+      << "the program never took the download; the folder holds "
+      << ::testing::PrintToString(names_in(downloads));
+
+  GetParam().interrupt(web_app, program.pid());
+  if (HasFatalFailure())
+    return;
+  EXPECT_TRUE(wait_until([&] { return !names_in(downloads).contains("broken.bin"); }, 30s))
+      << "the reserved file stayed; the folder holds "
+      << ::testing::PrintToString(names_in(downloads));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, InterruptedDownloadTest,
+    ::testing::Values(Interruption{"ServerDropsTheConnection", drop_the_connection},
+                      Interruption{"NetworkProcessDies", kill_the_network_process}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zanto::test

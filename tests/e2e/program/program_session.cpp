@@ -1,13 +1,34 @@
 #include "tests/e2e/program/program_session.h"
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zanto::test {
+namespace {
+
+class Socket {
+public:
+  Socket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+  ~Socket() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+} // namespace
 
 std::string program_path() {
   return ZANTO_E2E_PROGRAM;
@@ -24,7 +45,7 @@ FixtureWebApp::start(const std::string& host, int port, const std::vector<std::s
   auto process = ChildProcess::spawn(argv, ChildPipes::StdinAndStdout);
   if (!process)
     return std::unexpected(process.error());
-  FixtureWebApp app(std::move(*process));
+  FixtureWebApp app(std::move(*process), host, port);
   auto first = app.process_.read_line(std::chrono::seconds(10));
   if (!first)
     return std::unexpected("the fixture web app did not start: " + first.error());
@@ -75,6 +96,51 @@ bool FixtureWebApp::wait_request(const std::string& request, std::chrono::second
   return false;
 }
 
+std::optional<fw::Json> FixtureWebApp::wait_line(const std::string& key, std::size_t skip,
+                                                 std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::size_t seen = 0;
+  for (const auto& line : lines)
+    if (line.contains(key) && seen++ == skip)
+      return line[key];
+  scanned_ = lines.size();
+  while (auto line = next_line(deadline))
+    if (line->contains(key) && seen++ == skip)
+      return (*line)[key];
+  return std::nullopt;
+}
+
+bool FixtureWebApp::post(const std::string& target, std::chrono::seconds limit) {
+  Socket socket;
+  if (socket.fd() < 0)
+    return false;
+  const timeval timeout{static_cast<time_t>(limit.count()), 0};
+  ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port_));
+  if (::inet_pton(AF_INET, host_.c_str(), &address.sin_addr) != 1 ||
+      ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return false;
+  const std::string request = "POST " + target + " HTTP/1.1\r\nHost: " + host_ + ":" +
+                              std::to_string(port_) +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  if (::send(socket.fd(), request.data(), request.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(request.size()))
+    return false;
+  // The status line is all that matters; it comes first.
+  std::string answer;
+  char buffer[256];
+  while (answer.find("\r\n") == std::string::npos) {
+    const ssize_t got = ::recv(socket.fd(), buffer, sizeof buffer, 0);
+    if (got <= 0)
+      return false;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  return answer.starts_with("HTTP/1.1 2");
+}
+
 ProgramFolders::ProgramFolders() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zanto-e2e-XXXXXX").string();
   root_ = ::mkdtemp(pattern.data());
@@ -87,6 +153,12 @@ ProgramFolders::ProgramFolders() {
     ::chmod((root_ / folder).c_str(), 0700);
     ::setenv(variable.c_str(), (root_ / folder).c_str(), 1);
   }
+  // GLib reads the Downloads folder from user-dirs.dirs in XDG_CONFIG_HOME; without it the
+  // program would save into the real ~/Downloads.
+  downloads_ = root_ / "downloads";
+  std::filesystem::create_directories(downloads_);
+  std::ofstream(root_ / "config" / "user-dirs.dirs")
+      << "XDG_DOWNLOAD_DIR=\"" << downloads_.string() << "\"\n";
 }
 
 ProgramFolders::~ProgramFolders() {
@@ -94,35 +166,65 @@ ProgramFolders::~ProgramFolders() {
   std::filesystem::remove_all(root_, ignored);
 }
 
-std::uint64_t tree_rss_kb(pid_t root) {
-  std::map<pid_t, pid_t> parents;
-  std::map<pid_t, std::uint64_t> rss;
+namespace {
+
+struct ProcessInfo {
+  pid_t parent = 0;
+  std::string name;
+  std::uint64_t rss_kb = 0;
+};
+
+std::map<pid_t, ProcessInfo> all_processes() {
+  std::map<pid_t, ProcessInfo> processes;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
       continue;
     std::ifstream status(entry.path() / "status");
-    pid_t pid = std::stoi(name);
+    auto& info = processes[std::stoi(name)];
     for (std::string line; std::getline(status, line);) {
       std::istringstream fields(line);
       std::string key;
       fields >> key;
-      if (key == "PPid:")
-        fields >> parents[pid];
+      if (key == "Name:")
+        std::getline(fields >> std::ws, info.name);
+      else if (key == "PPid:")
+        fields >> info.parent;
       else if (key == "VmRSS:")
-        fields >> rss[pid];
+        fields >> info.rss_kb;
     }
   }
+  return processes;
+}
+
+bool descends_from(const std::map<pid_t, ProcessInfo>& processes, pid_t pid, pid_t root) {
+  for (pid_t p = pid; p > 1;) {
+    if (p == root)
+      return true;
+    auto it = processes.find(p);
+    p = it == processes.end() ? 0 : it->second.parent;
+  }
+  return false;
+}
+
+} // namespace
+
+std::uint64_t tree_rss_kb(pid_t root) {
+  const auto processes = all_processes();
   std::uint64_t total = 0;
-  for (const auto& [pid, kb] : rss) {
-    for (pid_t p = pid; p > 1; p = parents.contains(p) ? parents[p] : 0) {
-      if (p == root) {
-        total += kb;
-        break;
-      }
-    }
-  }
+  for (const auto& [pid, info] : processes)
+    if (descends_from(processes, pid, root))
+      total += info.rss_kb;
   return total;
+}
+
+std::vector<pid_t> descendants_named(pid_t root, const std::string& name) {
+  const auto processes = all_processes();
+  std::vector<pid_t> found;
+  for (const auto& [pid, info] : processes)
+    if (pid != root && info.name == name && descends_from(processes, pid, root))
+      found.push_back(pid);
+  return found;
 }
 
 } // namespace zanto::test

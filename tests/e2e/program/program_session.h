@@ -25,19 +25,31 @@ public:
   std::optional<fw::Json> wait_report(const std::string& name, std::chrono::seconds limit);
   // Waits for a request line such as "GET /deep/route".
   bool wait_request(const std::string& request, std::chrono::seconds limit);
+  // Waits for a line holding a member `key`, past the first `skip` such lines (skip 1: the
+  // second {"served":...}), and gives that member.
+  std::optional<fw::Json> wait_line(const std::string& key, std::size_t skip,
+                                    std::chrono::seconds limit);
+
+  // Sends the server a bodiless POST (its /control/... routes); true on a 2xx answer within
+  // `limit`.
+  [[nodiscard]] bool post(const std::string& target, std::chrono::seconds limit);
 
   std::vector<fw::Json> lines;
 
 private:
-  explicit FixtureWebApp(ChildProcess process) : process_(std::move(process)) {}
+  FixtureWebApp(ChildProcess process, std::string host, int port)
+      : process_(std::move(process)), host_(std::move(host)), port_(port) {}
   std::optional<fw::Json> next_line(std::chrono::steady_clock::time_point deadline);
 
   ChildProcess process_;
+  std::string host_;
+  int port_ = 0;
   std::size_t scanned_ = 0;
 };
 
 // A private set of XDG folders for one program run (settings, keyring-free data, the
-// single-instance socket), exported to the environment the program inherits.
+// single-instance socket, the Downloads folder), exported to the environment the program
+// inherits.
 class ProgramFolders {
 public:
   ProgramFolders();
@@ -45,9 +57,11 @@ public:
   ProgramFolders(const ProgramFolders&) = delete;
   ProgramFolders& operator=(const ProgramFolders&) = delete;
   const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& downloads() const { return downloads_; }
 
 private:
   std::filesystem::path root_;
+  std::filesystem::path downloads_;
 };
 
 // The program under test and the web app URL it was built with (empty when the build does not
@@ -58,5 +72,8 @@ std::string built_web_app_url();
 // Sums the resident memory of a process and all its descendants (the WebKit web and network
 // processes), in kB, from /proc.
 std::uint64_t tree_rss_kb(pid_t root);
+
+// The processes below `root` named `name`, as /proc shows names: cut to 15 characters.
+std::vector<pid_t> descendants_named(pid_t root, const std::string& name);
 
 } // namespace zanto::test
