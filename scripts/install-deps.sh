@@ -7,12 +7,17 @@ build_packages=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libasio-dev libidn2-dev libicu-dev libbrotli-dev brotli libpng-dev libzip-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev
   libnotify-dev libsecret-1-dev libgl1-mesa-dri)
-test_packages=(libgtest-dev libgmock-dev nodejs xvfb xauth dbus gnome-keyring dunst
+test_packages=(libgtest-dev libgmock-dev xvfb xauth dbus gnome-keyring dunst
   haskell-status-notifier-item-utils xdotool imagemagick minisign openssl clang-19 chromium
   libclang-rt-19-dev)
 
 wanted=("${build_packages[@]}")
-[ "${1:-build}" = test ] && wanted+=("${test_packages[@]}")
+if [ "${1:-build}" = test ]; then
+  wanted+=("${test_packages[@]}")
+  # Node.js may come from elsewhere (with its own npm); take Debian's only when it is absent.
+  command -v node >/dev/null || wanted+=(nodejs)
+  command -v npm >/dev/null || wanted+=(npm)
+fi
 
 missing=()
 for package in "${wanted[@]}"; do

@@ -88,6 +88,11 @@ public:
   }
 
   void cancel() override {
+    // Posted handlers own the timer, which owns the pool state: after shutdown nothing would run
+    // them, so they must not be queued then (and a stopped pool fires no timer anyway).
+    std::lock_guard lock(rt_->mutex);
+    if (rt_->stopping)
+      return;
     asio::post(rt_->timers, [self = shared_from_this()] {
       self->cancelled_ = true;
       self->timer_.cancel();
@@ -136,7 +141,9 @@ static std::shared_ptr<Runtime::Timer> start_timer(const std::shared_ptr<Runtime
                                                    std::chrono::milliseconds period,
                                                    std::function<void()> task, bool repeat) {
   auto timer = std::make_shared<AsioTimer>(impl, period, std::move(task), repeat);
-  asio::post(impl->timers, [timer] { timer->arm(); });
+  std::lock_guard lock(impl->mutex);
+  if (!impl->stopping)
+    asio::post(impl->timers, [timer] { timer->arm(); });
   return std::make_shared<TimerHandle>(timer);
 }
 
@@ -164,6 +171,10 @@ void Runtime::shutdown() {
   impl_->timers.stop();
   if (impl_->timer_thread.joinable())
     impl_->timer_thread.join();
+  // Run what was posted before the stop once more, without starting anything: queued handlers
+  // hold their timers, and their timers the pool state, which would otherwise never be freed.
+  impl_->timers.restart();
+  impl_->timers.poll();
 }
 
 } // namespace fw
