@@ -4,6 +4,7 @@
 #include "src/config/origin.h"
 #include "src/lib/app_main.h"
 #include "src/lib/credential_guards_dir.h"
+#include "tests/fixtures/servers/temp_dir.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/subprocess.h"
 #include "tests/integration/support/windows.h"
@@ -205,7 +206,7 @@ TEST(Startup, SecondLaunchHandsItsLinksToTheRunningCopyAndExits) {
 }
 
 TEST(StartupFailure, EachFatalPathEndsWithStatus101AndItsMessage) {
-  testing::TempDir folders;
+  auto folders = test::TempDir::create().value();
   const std::map<std::string, std::string> env = {
       {"XDG_RUNTIME_DIR", ""},
       {"XDG_DATA_HOME", (folders.path() / "data").string()},
@@ -230,7 +231,7 @@ TEST(StartupFailure, EachFatalPathEndsWithStatus101AndItsMessage) {
 }
 
 TEST(StartupFailure, UnresolvableLocalDataFolderEndsSetupBeforeAnyWindow) {
-  testing::TempDir folders;
+  auto folders = test::TempDir::create().value();
   auto outcome = run_process(ZANTO_HEADLESS_PROGRAM, {},
                              {{"XDG_RUNTIME_DIR", (folders.path()).string()},
                               {"XDG_DATA_HOME", ""},

@@ -21,16 +21,8 @@ void close_toplevels() {
   g_list_free(windows);
 }
 
-class BridgeTest : public ::testing::Test {
+class BridgeTest : public PlatformTest {
 protected:
-  void SetUp() override {
-    platform = fw::create_platform();
-    host = std::make_unique<SmokeHost>(*platform);
-    auto ready = platform->init(*host);
-    if (!ready)
-      GTEST_SKIP() << "no display: " << ready.error().message;
-  }
-
   // Opens window "main" on /index.html and runs the loop until the page reports.
   void run_main_window(fw::WindowSpec spec = {}) {
     spec.label = "main";
@@ -49,9 +41,6 @@ protected:
         policy);
     host->assets["/test.js"] = script_file(script);
   }
-
-  std::unique_ptr<fw::Platform> platform;
-  std::unique_ptr<SmokeHost> host;
 };
 
 TEST_F(BridgeTest, InvokeSettlesWithValuesAndPlainStringRejections) {

@@ -103,18 +103,8 @@ TEST(GtkCredentialStore, ReportsAnUnreachableSessionBusAsUnavailable) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the probe did not see an Unavailable error";
 }
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public PlatformTest {
 protected:
-  void SetUp() override {
-    platform = fw::create_platform();
-    host = std::make_unique<SmokeHost>(*platform);
-    auto ready = platform->init(*host);
-    if (!ready)
-      GTEST_SKIP() << "no display: " << ready.error().message;
-  }
-
-  std::unique_ptr<fw::Platform> platform;
-  std::unique_ptr<SmokeHost> host;
 };
 
 TEST_F(DesktopTest, NotificationsReachTheDaemonFromAnyThread) {

@@ -34,14 +34,12 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
   return names;
 }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public PlatformTest {
 protected:
   void SetUp() override {
-    platform = fw::create_platform();
-    host = std::make_unique<SmokeHost>(*platform);
-    auto ready = platform->init(*host);
-    if (!ready)
-      GTEST_SKIP() << "no display: " << ready.error().message;
+    PlatformTest::SetUp();
+    if (IsSkipped())
+      return;
     auto started = FixtureServer::start();
     ASSERT_TRUE(started) << started.error();
     server.emplace(std::move(*started));
@@ -73,8 +71,6 @@ protected:
         << "no download finished";
   }
 
-  std::unique_ptr<fw::Platform> platform;
-  std::unique_ptr<SmokeHost> host;
   std::optional<FixtureServer> server;
   std::optional<TempDir> folder;
   std::vector<Seen> seen;

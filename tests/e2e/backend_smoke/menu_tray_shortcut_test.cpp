@@ -20,14 +20,12 @@ void run_command(const std::string& command) {
   (void)std::system(command.c_str());
 }
 
-class DesktopInputTest : public ::testing::Test {
+class DesktopInputTest : public PlatformTest {
 protected:
   void SetUp() override {
-    platform = fw::create_platform();
-    host = std::make_unique<SmokeHost>(*platform);
-    auto ready = platform->init(*host);
-    if (!ready)
-      GTEST_SKIP() << "no display: " << ready.error().message;
+    PlatformTest::SetUp();
+    if (IsSkipped())
+      return;
     host->assets["/index.html"] =
         html_page("<!doctype html><html><head><script src=\"/loaded.js\"></script></head>"
                   "<body><input id=\"field\" value=\"text\"></body></html>",
@@ -52,8 +50,6 @@ protected:
     return spec;
   }
 
-  std::unique_ptr<fw::Platform> platform;
-  std::unique_ptr<SmokeHost> host;
   std::vector<std::thread> workers;
 };
 

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,5 +67,20 @@ private:
 // An HTML page with its Content-Security-Policy header, as the framework serves them.
 fw::AssetResponse html_page(std::string body, std::string policy);
 fw::AssetResponse script_file(std::string body);
+
+// A fresh GTK platform with a SmokeHost; the test is skipped where no display can be opened.
+class PlatformTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform = fw::create_platform();
+    host = std::make_unique<SmokeHost>(*platform);
+    auto ready = platform->init(*host);
+    if (!ready)
+      GTEST_SKIP() << "no display: " << ready.error().message;
+  }
+
+  std::unique_ptr<fw::Platform> platform;
+  std::unique_ptr<SmokeHost> host;
+};
 
 } // namespace zanto::test

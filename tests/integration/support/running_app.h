@@ -2,7 +2,7 @@
 
 #include "framework/backends/headless/headless.h"
 #include "src/context/build_config.h"
-#include "tests/integration/support/temp_dir.h"
+#include "tests/fixtures/servers/temp_dir.h"
 
 #include <filesystem>
 #include <thread>
@@ -34,7 +34,7 @@ public:
   int stop(int code = 0);
 
 private:
-  TempDir root_;
+  test::TempDir root_ = test::TempDir::create().value();
   std::thread loop_;
   int exit_code_ = -1;
   bool stopped_ = false;
