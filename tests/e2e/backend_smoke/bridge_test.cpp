@@ -12,15 +12,6 @@ namespace {
 
 constexpr const char* kPolicy = "default-src 'self'; script-src 'self'; style-src 'unsafe-inline'";
 
-// Sends each top-level window the delete event a window manager sends for its close button.
-void close_toplevels() {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* it = windows; it; it = it->next)
-    if (gtk_widget_get_visible(GTK_WIDGET(it->data)))
-      gtk_window_close(GTK_WINDOW(it->data));
-  g_list_free(windows);
-}
-
 class BridgeTest : public PlatformTest {
 protected:
   // Opens window "main" on /index.html and runs the loop until the page reports.

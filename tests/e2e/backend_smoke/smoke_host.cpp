@@ -1,6 +1,7 @@
 #include "tests/e2e/backend_smoke/smoke_host.h"
 
 #include <condition_variable>
+#include <gtk/gtk.h>
 #include <mutex>
 #include <thread>
 
@@ -94,6 +95,14 @@ fw::AssetResponse html_page(std::string body, std::string policy) {
 
 fw::AssetResponse script_file(std::string body) {
   return fw::AssetResponse{200, "text/javascript", {}, std::move(body)};
+}
+
+void close_toplevels() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it; it = it->next)
+    if (gtk_widget_get_visible(GTK_WIDGET(it->data)))
+      gtk_window_close(GTK_WINDOW(it->data));
+  g_list_free(windows);
 }
 
 } // namespace zanto::test

@@ -68,6 +68,10 @@ private:
 fw::AssetResponse html_page(std::string body, std::string policy);
 fw::AssetResponse script_file(std::string body);
 
+// Sends every shown top-level window the close request a window manager sends for its close
+// button. Main thread only.
+void close_toplevels();
+
 // A fresh GTK platform with a SmokeHost; the test is skipped where no display can be opened.
 class PlatformTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // geometry is saved when it is closed and restored when a window with its label is created.
 #include "framework/core/app.h"
 #include "framework/plugins/window_state/window_state_plugin.h"
+#include "tests/e2e/backend_smoke/smoke_host.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -50,15 +51,6 @@ protected:
 
   std::filesystem::path config_home;
 };
-
-// Sends the window manager's close request to every shown top-level window.
-void close_toplevels() {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* it = windows; it; it = it->next)
-    if (gtk_widget_get_visible(GTK_WIDGET(it->data)))
-      gtk_window_close(GTK_WINDOW(it->data));
-  g_list_free(windows);
-}
 
 // Runs an application with the window-state plug-in until it exits. `on_event` sees the window
 // events after the plug-in has; a guard ends a run that never gets there.

@@ -1,6 +1,6 @@
 // Where downloads of window "main" land, on real temporary folders.
 #include "src/lib/downloads.h"
-#include "tests/fixtures/servers/temp_dir.h"
+#include "tests/fixtures/servers/temp_dir_test.h"
 
 #include <algorithm>
 #include <fstream>
@@ -14,15 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DownloadFolder : public ::testing::Test {
+class DownloadFolder : public test::TempDirTest {
 protected:
-  void SetUp() override {
-    auto created = test::TempDir::create();
-    ASSERT_TRUE(created) << created.error();
-    temp_.emplace(std::move(*created));
-  }
-  const fs::path& folder() const { return temp_->path(); }
-
   void existing(const std::string& name, const std::string& content = "old") const {
     std::ofstream(folder() / name, std::ios::binary) << content;
   }
@@ -31,9 +24,6 @@ protected:
     EXPECT_EQ(chosen.parent_path(), folder());
     return chosen.filename().string();
   }
-
-private:
-  std::optional<test::TempDir> temp_;
 };
 
 TEST_F(DownloadFolder, NameIsMadeUniqueBeforeTheExtension) {

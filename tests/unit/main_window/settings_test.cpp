@@ -1,6 +1,6 @@
 // settings.json: the strict reader as a table of file contents, and the exact written form.
 #include "src/commands/settings.h"
-#include "tests/fixtures/servers/temp_dir.h"
+#include "tests/fixtures/servers/temp_dir_test.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,14 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsFolder : public ::testing::Test {
+class SettingsFolder : public test::TempDirTest {
 protected:
-  void SetUp() override {
-    auto created = test::TempDir::create();
-    ASSERT_TRUE(created) << created.error();
-    temp_.emplace(std::move(*created));
-  }
-  const fs::path& folder() const { return temp_->path(); }
   fs::path file() const { return folder() / "settings.json"; }
   void write(const std::string& bytes) const {
     std::ofstream(file(), std::ios::binary | std::ios::trunc) << bytes;
@@ -27,9 +21,6 @@ protected:
     std::ifstream in(file(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-
-private:
-  std::optional<test::TempDir> temp_;
 };
 
 TEST_F(SettingsFolder, ReaderTakesOnlyOneObjectWithTheKeyOnceAsABoolean) {
