@@ -96,7 +96,6 @@ public:
   };
   std::map<std::string, TrayCallbacks> trays;
 
-  std::mutex shortcut_mutex;
 
 private:
   void register_event_commands();

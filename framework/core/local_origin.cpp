@@ -6,12 +6,16 @@ namespace fw {
 
 bool is_local_page_url(std::string_view url) {
   auto parsed = fw::url::parse(url);
-  if (!parsed || !parsed->host())
+  return parsed && is_local_page_url(*parsed);
+}
+
+bool is_local_page_url(const url::Url& url) {
+  if (!url.host())
     return false;
-  const std::string host = parsed->host()->serialize();
-  if (parsed->scheme() == kAssetScheme)
+  const std::string host = url.host()->serialize();
+  if (url.scheme() == kAssetScheme)
     return host == kAssetSchemeHost;
-  return (parsed->scheme() == "http" || parsed->scheme() == "https") && host == kAssetHttpHost;
+  return (url.scheme() == "http" || url.scheme() == "https") && host == kAssetHttpHost;
 }
 
 } // namespace fw

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/url/url.h"
+
 namespace fw {
 
 // The pair of origins under which embedded pages are served: the custom scheme with host
@@ -28,5 +30,6 @@ namespace fw {
 // Whether `url` lies on either form of the local page origin; port, path and user information
 // play no part.
 bool is_local_page_url(std::string_view url);
+bool is_local_page_url(const url::Url& url);
 
 } // namespace fw

@@ -82,13 +82,6 @@ bool same_origin(const fw::url::Url& url, const fw::url::Url& origin) {
   return fw::url::same_origin(url.origin(), origin.origin());
 }
 
-bool is_app_local_url(const fw::url::Url& url) {
-  if (!url.host())
-    return false;
-  const std::string host = url.host()->serialize();
-  if (url.scheme() == fw::kAssetScheme && host == fw::kAssetSchemeHost)
-    return true;
-  return host == fw::kAssetHttpHost && (url.scheme() == "http" || url.scheme() == "https");
-}
+bool is_app_local_url(const fw::url::Url& url) { return fw::is_local_page_url(url); }
 
 } // namespace zanto
