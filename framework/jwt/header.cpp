@@ -12,7 +12,8 @@ std::expected<Header, Error> read_header(std::string_view token) {
     return std::unexpected(parts.error());
   const auto bytes = crypto::base64url_decode(parts->header);
   if (!bytes)
-    return std::unexpected(Error{ErrorKind::MalformedToken, "header: " + bytes.error().description});
+    return std::unexpected(
+        Error{ErrorKind::MalformedToken, "header: " + bytes.error().description});
   const auto json = strict_json::parse(*bytes, kTokenJsonLimits);
   if (!json)
     return std::unexpected(Error{ErrorKind::MalformedToken, "header: " + json.error()});

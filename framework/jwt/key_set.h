@@ -30,6 +30,7 @@ struct KeySet {
 [[nodiscard]] std::expected<KeySet, Error> parse_key_set(std::string_view json_text);
 
 // The first key, in the set's order, whose "kid" equals `kid` byte for byte; nullptr if none.
+// The pointer lives as long as `set`.
 [[nodiscard]] const Jwk* find_key(const KeySet& set, std::string_view kid) noexcept;
 
 } // namespace fw::jwt

@@ -11,9 +11,8 @@
 
 namespace fw::jwt {
 
-std::expected<std::string, Error> verified_payload(std::string_view token,
-                                                   const VerificationKey& key,
-                                                   const Validation& validation) {
+std::expected<std::string, Error>
+verified_payload(std::string_view token, const VerificationKey& key, const Validation& validation) {
   const auto header = read_header(token);
   if (!header)
     return std::unexpected(header.error());
@@ -25,13 +24,16 @@ std::expected<std::string, Error> verified_payload(std::string_view token,
     return std::unexpected(parts.error());
   const auto signature = crypto::base64url_decode(parts->signature);
   if (!signature)
-    return std::unexpected(Error{ErrorKind::MalformedToken, "signature: " + signature.error().description});
-  if (auto verified = verify_signature(header->alg, key, parts->signing_input, *signature); !verified)
+    return std::unexpected(
+        Error{ErrorKind::MalformedToken, "signature: " + signature.error().description});
+  if (auto verified = verify_signature(header->alg, key, parts->signing_input, *signature);
+      !verified)
     return std::unexpected(verified.error());
 
   auto payload = crypto::base64url_decode(parts->payload);
   if (!payload)
-    return std::unexpected(Error{ErrorKind::MalformedToken, "payload: " + payload.error().description});
+    return std::unexpected(
+        Error{ErrorKind::MalformedToken, "payload: " + payload.error().description});
   const auto json = strict_json::parse(*payload, kTokenJsonLimits);
   if (!json)
     return std::unexpected(Error{ErrorKind::InvalidClaims, "payload: " + json.error()});

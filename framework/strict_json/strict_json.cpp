@@ -49,19 +49,19 @@ std::expected<nlohmann::json, std::string> parse(std::string_view text, const Li
 
   std::vector<std::unordered_set<std::string>> keys_of_open_objects;
   bool duplicate = false;
-  const nlohmann::json::parser_callback_t track_keys =
-      [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        if (event == Event::object_start) {
-          keys_of_open_objects.emplace_back();
-        } else if (event == Event::object_end) {
-          keys_of_open_objects.pop_back();
-        } else if (event == Event::key && !keys_of_open_objects.empty() &&
-                   !keys_of_open_objects.back().insert(parsed.get<std::string>()).second) {
-          duplicate = true;
-        }
-        return true;
-      };
+  const nlohmann::json::parser_callback_t track_keys = [&](int, nlohmann::json::parse_event_t event,
+                                                           nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (event == Event::object_start) {
+      keys_of_open_objects.emplace_back();
+    } else if (event == Event::object_end) {
+      keys_of_open_objects.pop_back();
+    } else if (event == Event::key && !keys_of_open_objects.empty() &&
+               !keys_of_open_objects.back().insert(parsed.get<std::string>()).second) {
+      duplicate = true;
+    }
+    return true;
+  };
   nlohmann::json document =
       nlohmann::json::parse(text.begin(), text.end(), track_keys, /*allow_exceptions=*/false);
   if (document.is_discarded())

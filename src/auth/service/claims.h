@@ -21,6 +21,7 @@ struct Claims {
 // Reads the decoded payload strictly: a JSON object; a claim named twice, a required claim
 // missing, or a value of another type (an "aud" array, a negative, fractional or over-64-bit
 // "exp") makes it invalid. Other claims are ignored. The error is a short JSON description.
+// Thread-safe.
 [[nodiscard]] std::expected<Claims, std::string> decode_claims(std::string_view payload);
 
 } // namespace zanto::auth

@@ -15,7 +15,7 @@ namespace zanto::auth {
 
 // The checks on a fetched key-set body: a JSON Web Key Set (else kInvalidVerificationKeys), its
 // first key whose "kid" equals `kid` byte for byte (else kVerificationKeyNotFound), turned into an
-// RSA verification key (else kInvalidVerificationKey).
+// RSA verification key (else kInvalidVerificationKey). Both are thread-safe and never wait.
 [[nodiscard]] std::expected<fw::jwt::VerificationKey, std::string>
 id_token_verification_key(std::string_view key_set_body, std::string_view kid);
 

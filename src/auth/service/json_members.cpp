@@ -11,7 +11,7 @@ std::expected<std::string, std::string> required_string(const nlohmann::json& ob
 }
 
 std::expected<std::optional<std::string>, std::string> optional_string(const nlohmann::json& object,
-                                                                      const char* name) {
+                                                                       const char* name) {
   const auto member = object.find(name);
   if (member == object.end() || member->is_null())
     return std::nullopt;

@@ -13,7 +13,8 @@ inline constexpr std::string_view kInvalidVerificationKeys = "Invalid sign-in ve
 inline constexpr std::string_view kVerificationKeyNotFound = "Sign-in verification key not found";
 inline constexpr std::string_view kInvalidVerificationKey = "Invalid sign-in verification key";
 inline constexpr std::string_view kTokenNotVerified = "Sign-in token could not be verified";
-inline constexpr std::string_view kTokenDoesNotMatchLogin = "Sign-in token did not match this login";
+inline constexpr std::string_view kTokenDoesNotMatchLogin =
+    "Sign-in token did not match this login";
 inline constexpr std::string_view kRandomUnavailable = "Secure random numbers are unavailable";
 
 } // namespace zanto::auth

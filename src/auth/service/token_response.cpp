@@ -8,8 +8,8 @@ namespace zanto::auth {
 
 std::expected<TokenResponse, std::string> read_token_response(std::string_view body) {
   const auto invalid = std::unexpected(std::string(kInvalidTokenResponse));
-  const auto json = fw::strict_json::parse(body, {.max_bytes = kMaxTokenResponseBytes,
-                                                  .max_depth = 16});
+  const auto json =
+      fw::strict_json::parse(body, {.max_bytes = kMaxTokenResponseBytes, .max_depth = 16});
   if (!json || !json->is_object())
     return invalid;
   auto id_token = required_string(*json, "id_token");

@@ -5,12 +5,10 @@
 
 namespace zanto::auth {
 
-std::expected<Claims, std::string> verify_id_token(std::string_view id_token,
-                                                   const fw::jwt::VerificationKey& key,
-                                                   std::string_view issuer,
-                                                   std::string_view audience,
-                                                   std::string_view nonce,
-                                                   std::uint64_t now_unix_seconds) {
+std::expected<Claims, std::string>
+verify_id_token(std::string_view id_token, const fw::jwt::VerificationKey& key,
+                std::string_view issuer, std::string_view audience, std::string_view nonce,
+                std::uint64_t now_unix_seconds) {
   const fw::jwt::Validation validation{
       .algorithms = {fw::jwt::Algorithm::RS256},
       .issuer = std::string(issuer),

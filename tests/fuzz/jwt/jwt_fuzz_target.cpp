@@ -77,9 +77,11 @@ void check_json_readers(std::string_view input) {
   (void)zanto::auth::read_token_response(input);
   if (const auto json = fw::strict_json::parse(input, fw::jwt::kTokenJsonLimits);
       json && json->is_object()) {
-    (void)fw::jwt::check_registered_claims(
-        *json, {.algorithms = {}, .issuer = "i", .audience = "a", .required_claims = {"sub"},
-                .now_unix_seconds = 1800000000});
+    (void)fw::jwt::check_registered_claims(*json, {.algorithms = {},
+                                                   .issuer = "i",
+                                                   .audience = "a",
+                                                   .required_claims = {"sub"},
+                                                   .now_unix_seconds = 1800000000});
   }
 }
 

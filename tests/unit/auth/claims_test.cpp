@@ -23,9 +23,10 @@ TEST(DecodeClaims, ReadsTheClaimsAndIgnoresOthers) {
   EXPECT_EQ(claims->nonce, "n");
   EXPECT_EQ(decode_claims(payload())->nonce, std::nullopt);
   EXPECT_EQ(decode_claims(payload(R"(,"nonce":null)"))->nonce, std::nullopt);
-  EXPECT_EQ(decode_claims(R"({"sub":"u","exp":18446744073709551615,"iss":"","aud":"","token_use":""})")
-                ->exp,
-            18446744073709551615u);
+  EXPECT_EQ(
+      decode_claims(R"({"sub":"u","exp":18446744073709551615,"iss":"","aud":"","token_use":""})")
+          ->exp,
+      18446744073709551615u);
 }
 
 TEST(DecodeClaims, RefusesDuplicatesWrongTypesAndMissingClaims) {

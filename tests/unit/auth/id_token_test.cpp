@@ -107,8 +107,7 @@ TEST(CheckIdToken, RefusesABodyThatIsNotAKeySet) {
 
 TEST(VerifyIdToken, AnswersTheClaimsOfAGoodToken) {
   const auto& fixture = jwt_fixture();
-  const auto key =
-      id_token_verification_key(fixture.key_set("signer_second"), "k1");
+  const auto key = id_token_verification_key(fixture.key_set("signer_second"), "k1");
   ASSERT_TRUE(key);
   const auto claims = verify_id_token(fixture.token("valid"), *key, fixture.issuer,
                                       fixture.audience, fixture.nonce, fixture.now);
@@ -117,8 +116,8 @@ TEST(VerifyIdToken, AnswersTheClaimsOfAGoodToken) {
   EXPECT_EQ(claims->exp, fixture.now + 600);
   EXPECT_EQ(claims->nonce, fixture.nonce);
   // An empty expected nonce must not match a token that has none.
-  EXPECT_EQ(verify_id_token(fixture.token("nonce_missing"), *key, fixture.issuer,
-                            fixture.audience, "", fixture.now)
+  EXPECT_EQ(verify_id_token(fixture.token("nonce_missing"), *key, fixture.issuer, fixture.audience,
+                            "", fixture.now)
                 .error(),
             "Sign-in token did not match this login");
 }

@@ -10,7 +10,7 @@ constexpr Limits kLimits{.max_bytes = 1024, .max_depth = 4};
 TEST(StrictJson, ReadsTextsWithinTheLimits) {
   const std::string accepted[] = {
       R"({"a":1,"b":{"a":2},"c":[{"a":3},{"a":4}]})", // a key may repeat in other objects
-      R"([[["{[[[[[[[[\"]]]"]]])",                   // brackets inside strings are not nesting
+      R"([[["{[[[[[[[[\"]]]"]]])",                    // brackets inside strings are not nesting
       R"( {"x":"\u00e9"} )",
       "[[[[]]]]",
   };

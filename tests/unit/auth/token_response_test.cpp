@@ -14,10 +14,9 @@ TEST(ReadTokenResponse, ReadsTheThreeTokensAndIgnoresOtherMembers) {
   EXPECT_EQ(full->refresh_token, "r");
   EXPECT_EQ(read_token_response(R"({"id_token":"i","access_token":"a"})")->refresh_token,
             std::nullopt);
-  EXPECT_EQ(
-      read_token_response(R"({"id_token":"i","access_token":"a","refresh_token":null})")
-          ->refresh_token,
-      std::nullopt);
+  EXPECT_EQ(read_token_response(R"({"id_token":"i","access_token":"a","refresh_token":null})")
+                ->refresh_token,
+            std::nullopt);
 }
 
 TEST(ReadTokenResponse, RefusesDuplicatesWrongTypesAndMissingTokens) {

@@ -14,7 +14,9 @@ std::string modulus_of_bits(std::size_t bits) {
   return crypto::base64url_encode(bytes);
 }
 
-std::string b64(std::string_view bytes) { return crypto::base64url_encode(bytes); }
+std::string b64(std::string_view bytes) {
+  return crypto::base64url_encode(bytes);
+}
 
 TEST(RsaKey, BuildsFromAJwkMadeByNode) {
   const auto& jwk = zanto::test::jwt_fixture().signer_jwk;
@@ -37,9 +39,9 @@ TEST(RsaKey, AcceptsModuliFrom2048To8192Bits) {
 TEST(RsaKey, RefusesAbsurdOrMalformedComponents) {
   const std::string n2048 = modulus_of_bits(2048);
   const std::pair<std::string, std::string> refused[] = {
-      {modulus_of_bits(2040), "AQAB"},                            // too small
-      {b64(std::string("\x7F") + std::string(255, '\x5B')), "AQAB"}, // 2047 bits
-      {modulus_of_bits(8200), "AQAB"},                            // too large
+      {modulus_of_bits(2040), "AQAB"},                                // too small
+      {b64(std::string("\x7F") + std::string(255, '\x5B')), "AQAB"},  // 2047 bits
+      {modulus_of_bits(8200), "AQAB"},                                // too large
       {b64(std::string(1, '\0') + std::string(256, '\x5B')), "AQAB"}, // leading zero byte
       {"", "AQAB"},
       {n2048 + "=", "AQAB"},

@@ -109,13 +109,13 @@ TEST(DecodeAndVerify, HandsOnlyAVerifiedPayloadToTheCallersReader) {
     return ++reads;
   };
   for (const char* name : {"payload_tampered", "signed_by_decoy", "hs256_with_public_pem"})
-    EXPECT_FALSE(decode_and_verify(jwt_fixture().token(name), signer_key(), rs256_settings(),
-                                   count_reads));
+    EXPECT_FALSE(
+        decode_and_verify(jwt_fixture().token(name), signer_key(), rs256_settings(), count_reads));
   EXPECT_EQ(reads, 0);
 
-  EXPECT_EQ(decode_and_verify(jwt_fixture().token("valid"), signer_key(), rs256_settings(),
-                              count_reads),
-            1);
+  EXPECT_EQ(
+      decode_and_verify(jwt_fixture().token("valid"), signer_key(), rs256_settings(), count_reads),
+      1);
   const auto refuse = [](std::string_view) -> std::expected<int, std::string> {
     return std::unexpected("not mine");
   };
@@ -132,8 +132,7 @@ TEST(ReadHeader, GivesTheAlgorithmAndKeyId) {
   EXPECT_EQ(header->kid, "k1");
   EXPECT_EQ(read_header(jwt_fixture().token("kid_missing"))->kid, std::nullopt);
   EXPECT_EQ(read_header(jwt_fixture().token("alg_none"))->alg, Algorithm::None);
-  EXPECT_EQ(read_header(jwt_fixture().token("kid_number")).error().kind,
-            ErrorKind::MalformedToken);
+  EXPECT_EQ(read_header(jwt_fixture().token("kid_number")).error().kind, ErrorKind::MalformedToken);
 }
 
 } // namespace
