@@ -55,6 +55,7 @@ TEST(CheckIdToken, AnswersEachTokenAndKeySetWithItsMessage) {
       {"payload_tampered", "signer_second", not_verified},
       {"signature_one_byte_short", "signer_second", not_verified},
       {"signature_one_byte_long", "signer_second", not_verified},
+      {"signature_leading_zero_dropped", "signer_second", not_verified},
       {"signature_missing", "signer_second", not_verified},
       {"signed_by_decoy", "signer_second", not_verified},
       {"signed_with_pss", "signer_second", not_verified},

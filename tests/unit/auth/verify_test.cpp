@@ -60,6 +60,7 @@ TEST(VerifiedPayload, AnswersEachTokenWithItsErrorKind) {
       {"payload_tampered", ErrorKind::InvalidSignature},
       {"signature_one_byte_short", ErrorKind::InvalidSignature},
       {"signature_one_byte_long", ErrorKind::InvalidSignature},
+      {"signature_leading_zero_dropped", ErrorKind::InvalidSignature},
       {"signature_missing", ErrorKind::InvalidSignature},
       {"signed_by_decoy", ErrorKind::InvalidSignature},
       {"signed_with_pss", ErrorKind::InvalidSignature},
