@@ -7,6 +7,8 @@
 
 namespace fw::updater {
 
+// Thread contract: a pure function; any thread.
+
 // The endpoint URL with its placeholders filled in. Percent-encoded placeholders
 // ("%7B%7Bcurrent_version%7D%7D", ...) are replaced before the plain ones ("{{current_version}}",
 // ...), each kind in the order current_version, target, arch, bundle_type, every occurrence.

@@ -12,6 +12,8 @@
 
 namespace fw::updater {
 
+// Thread contract: pure functions on values; any thread.
+
 // Where one platform's package is and the base64 text of its minisign signature.
 struct PackageEntry {
   std::string url;

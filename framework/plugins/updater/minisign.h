@@ -10,6 +10,8 @@
 
 namespace fw::updater {
 
+// Thread contract: every function here is pure and may run on any thread at once.
+
 using MinisignKeyId = std::array<std::uint8_t, 8>;
 
 // An Ed25519 minisign public key.

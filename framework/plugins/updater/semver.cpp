@@ -136,6 +136,20 @@ std::expected<Version, Error> parse_version(std::string_view text) {
   return version;
 }
 
+std::string to_string(const Version& version) {
+  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+                     std::to_string(version.patch);
+  const auto append = [&text](char separator, const std::vector<std::string>& identifiers) {
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+      text += i == 0 ? separator : '.';
+      text += identifiers[i];
+    }
+  };
+  append('-', version.pre_release);
+  append('+', version.build);
+  return text;
+}
+
 std::strong_ordering compare_precedence(const Version& a, const Version& b) {
   if (const auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
       order != 0) {

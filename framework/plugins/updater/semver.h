@@ -11,6 +11,8 @@
 
 namespace fw::updater {
 
+// Thread contract: pure functions on values; any thread.
+
 // A semantic version (SemVer 2.0.0). Numeric pre-release identifiers are kept as their digits,
 // so any length compares correctly without overflow.
 struct Version {
@@ -27,6 +29,9 @@ struct Version {
 // Strict SemVer 2.0.0 text: no leading "v", no leading zeros in numbers, no empty identifiers,
 // numbers that fit 64 bits, at most kMaxVersionLength characters.
 [[nodiscard]] std::expected<Version, Error> parse_version(std::string_view text);
+
+// The canonical text; for any text parse_version accepts, this gives that text back.
+[[nodiscard]] std::string to_string(const Version& version);
 
 // SemVer precedence: build metadata is ignored, a pre-release ranks below its release, and
 // pre-release identifiers compare numerically when numeric, by ASCII otherwise, numeric below

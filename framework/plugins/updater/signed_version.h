@@ -8,6 +8,8 @@
 
 namespace fw::updater {
 
+// Thread contract: pure functions; any thread.
+
 // The text after "version:" in the first tab-separated field of a trusted comment that starts
 // with it; empty when there is no such field.
 [[nodiscard]] std::optional<std::string_view> signed_version(std::string_view trusted_comment);

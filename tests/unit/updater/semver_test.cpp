@@ -28,6 +28,7 @@ TEST(Semver, ReadsValidVersions) {
     const auto parsed = parse_version(c.text);
     ASSERT_TRUE(parsed) << c.text << ": " << parsed.error().description;
     EXPECT_EQ(*parsed, c.expected) << c.text;
+    EXPECT_EQ(to_string(*parsed), c.text);
   }
 }
 
