@@ -1,7 +1,7 @@
 #include "framework/plugins/updater/manifest.h"
 
 #include "framework/plugins/updater/limits.h"
-#include "framework/plugins/updater/strict_json.h"
+#include "framework/strict_json/strict_json.h"
 
 namespace fw::updater {
 namespace {
@@ -52,11 +52,12 @@ read_platforms(const nlohmann::json& platforms) {
 
 std::expected<Manifest, Error> read_manifest(std::string_view body) {
   if (body.size() > kMaxManifestBytes) {
-    return std::unexpected(Error{ErrorKind::TooLarge, "the manifest is larger than " +
-                                                          std::to_string(kMaxManifestBytes) +
-                                                          " bytes"});
+    return std::unexpected(
+        Error{ErrorKind::TooLarge,
+              "the manifest is larger than " + std::to_string(kMaxManifestBytes) + " bytes"});
   }
-  auto json = parse_strict_json(body, kMaxManifestDepth);
+  auto json = fw::strict_json::parse(
+      body, {.max_bytes = kMaxManifestBytes, .max_depth = kMaxManifestDepth});
   if (!json) {
     return invalid(json.error());
   }
