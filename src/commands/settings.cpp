@@ -1,5 +1,6 @@
 #include "src/commands/settings.h"
 
+#include "src/commands/json_object_members.h"
 #include "src/config/guards.h"
 
 #include <cerrno>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::string_view kFileName = "settings.json";
 constexpr std::string_view kKey = "keepInBackground";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class FileDescriptor {
 public:
@@ -82,31 +82,27 @@ fw::Result<std::filesystem::path> settings_dir(const fw::AppHandle& app) {
 }
 
 bool parse_keep_in_background(std::string_view text) {
-  // The JSON reader would skip a byte-order mark on its own; the file format does not allow one.
-  if (text.starts_with(kByteOrderMark))
+  // Scanned rather than converted: other keys may hold any valid JSON, such as a number too
+  // large for a double or a lone surrogate escape, which a converting reader refuses.
+  const auto members = json_object_members(text);
+  if (!members)
     return kDefaultKeepInBackground;
-  // The JSON reader stops at a NUL as if the input ended there; JSON text never holds one.
-  if (text.find('\0') != std::string_view::npos)
+  // A file that names the setting twice is ambiguous, even with equal values.
+  const JsonMember* setting = nullptr;
+  for (const JsonMember& member : *members) {
+    if (member.key != kKey)
+      continue;
+    if (setting)
+      return kDefaultKeepInBackground;
+    setting = &member;
+  }
+  if (!setting)
     return kDefaultKeepInBackground;
-
-  // The reader keeps the last of duplicate keys; a file that names the setting twice is
-  // ambiguous, so count its occurrences in the top-level object.
-  int occurrences = 0;
-  const fw::Json::parser_callback_t count_key = [&](int depth, fw::Json::parse_event_t event,
-                                                    fw::Json& parsed) {
-    if (event == fw::Json::parse_event_t::key && depth == 1 && parsed.is_string() &&
-        parsed.get_ref<const std::string&>() == kKey)
-      ++occurrences;
+  if (setting->value_text == "true")
     return true;
-  };
-  const fw::Json document =
-      fw::Json::parse(text.begin(), text.end(), count_key, /*allow_exceptions=*/false);
-  if (document.is_discarded() || !document.is_object() || occurrences != 1)
-    return kDefaultKeepInBackground;
-  const auto value = document.find(kKey);
-  if (value == document.end() || !value->is_boolean())
-    return kDefaultKeepInBackground;
-  return value->get<bool>();
+  if (setting->value_text == "false")
+    return false;
+  return kDefaultKeepInBackground;
 }
 
 bool load_settings(const std::filesystem::path& dir) {
