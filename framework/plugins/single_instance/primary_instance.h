@@ -8,9 +8,9 @@
 // (waiting at most for the handler that is running), then removes the socket if it is still
 // ours and releases the lock.
 
+#include "framework/os/unique_fd.h"
 #include "framework/plugins/single_instance/hand_over_error.h"
 #include "framework/plugins/single_instance/launch_request.h"
-#include "framework/plugins/single_instance/unique_fd.h"
 
 #include <chrono>
 #include <expected>
@@ -21,6 +21,8 @@
 #include <thread>
 
 namespace fw::single_instance {
+
+using os::UniqueFd;
 
 class PrimaryInstance {
 public:

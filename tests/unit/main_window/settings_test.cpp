@@ -1,6 +1,7 @@
 // settings.json: the strict reader as a table of file contents, and the exact written form.
 #include "src/commands/settings.h"
 #include "tests/fixtures/servers/temp_dir_test.h"
+#include "tests/unit/os/file_size_limit.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -143,6 +144,21 @@ TEST_F(SettingsFolder, WriteFailuresSayCouldNotSaveSettings) {
   auto unwritable = save_settings(folder(), false);
   ASSERT_FALSE(unwritable);
   EXPECT_EQ(unwritable.error().message, "Could not save settings");
+}
+
+TEST_F(SettingsFolder, AWriteThatFailsPartWayKeepsThePreviousChoice) {
+  ASSERT_TRUE(save_settings(folder(), false));
+  {
+    // Room for a third of the new file, as on a disk that fills up during the write.
+    const fw::test::FileSizeLimit full_disk(10);
+    auto saved = save_settings(folder(), true);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message, "Could not save settings");
+  }
+  EXPECT_EQ(read(), "{\n  \"keepInBackground\": false\n}");
+  EXPECT_FALSE(load_settings(folder()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1)
+      << "the temporary file is removed";
 }
 
 } // namespace
