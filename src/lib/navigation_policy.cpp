@@ -32,10 +32,13 @@ std::optional<std::string> configured_host(std::string_view domain) {
 }
 
 // Sign-in pages always go to the system browser, where the user's passwords and passkeys are.
-bool is_sign_in_host(const std::string& host) {
+// DNS resolves "host." as "host", so the fully qualified form must not slip past the check.
+bool is_sign_in_host(std::string_view host) {
   static const std::optional<std::string> hosted =
       configured_host(build_config::kHostedSignInDomain);
   static const std::optional<std::string> google = configured_host(build_config::kGoogleSignInHost);
+  if (host.ends_with('.'))
+    host.remove_suffix(1);
   return (hosted && host == *hosted) || (google && host == *google);
 }
 

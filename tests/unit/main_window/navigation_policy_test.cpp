@@ -131,7 +131,13 @@ const std::vector<Case>& cases() {
       // Whole host names only.
       {"https://login." + kHostedSignIn + "/", Allow, true, true},
       {"https://" + kGoogleSignIn + ".evil.example/", Allow, true, true},
-      {"https://" + kGoogleSignIn + "./", Allow, true, true},
+      // A fully qualified host, with its trailing dot, is the same host; one dot only.
+      {"https://" + kGoogleSignIn + "./", OpenExternally, true, true},
+      {"https://" + kHostedSignIn + "./login", OpenExternally, true, true},
+      {"https://" + kHostedSignIn + ".:8443/login", OpenExternally, true, true},
+      {"https://ACCOUNTS.google.com./", OpenExternally, true, true},
+      {"https://" + kGoogleSignIn + "../", Allow, true, true},
+      {"https://." + kGoogleSignIn + "/", Allow, true, true},
       {"https://user@" + kGoogleSignIn + "/", Refuse, false, false},
       {"http://" + kGoogleSignIn + "/", Refuse, false, false},
 
