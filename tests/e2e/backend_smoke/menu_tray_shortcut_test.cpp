@@ -279,7 +279,7 @@ private:
 
 TEST_F(DesktopInputTest, TrayItemPublishesItsMenuAndReportsClicks) {
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-    GTEST_SKIP() << "no session bus";
+    GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
   fw::TraySpec spec;
   spec.id = "smoke-tray";
   spec.icon_width = 16;
