@@ -20,7 +20,7 @@ bool have_session_bus() {
 
 TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
   if (!have_session_bus())
-    GTEST_SKIP() << "no session bus";
+    GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
   auto platform = fw::create_platform();
   auto& store = platform->credential_store();
   const std::string service = "fw.smoke." + std::to_string(getpid());
@@ -96,7 +96,7 @@ protected:
 
 TEST_F(DesktopTest, NotificationsReachTheDaemonFromAnyThread) {
   if (!have_session_bus())
-    GTEST_SKIP() << "no session bus";
+    GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
   auto shown = std::async(std::launch::async, [&] {
                  return platform->notify("fw-smoke", "Smoke", "from a worker");
                }).get();

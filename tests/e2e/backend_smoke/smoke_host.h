@@ -82,7 +82,7 @@ protected:
     host = std::make_unique<SmokeHost>(*platform);
     auto ready = platform->init(*host);
     if (!ready)
-      GTEST_SKIP() << "no display: " << ready.error().message;
+      GTEST_FAIL() << "no display: " << ready.error().message;
   }
 
   std::unique_ptr<fw::Platform> platform;
