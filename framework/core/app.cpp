@@ -76,6 +76,16 @@ Result<> WindowHandle::emit(const std::string& event, const Json& payload) const
 
 // ---------------------------------------------------------------- AppHandle
 
+std::optional<AppHandle> WeakAppHandle::lock() const {
+  if (auto core = core_.lock())
+    return AppHandle(std::move(core));
+  return std::nullopt;
+}
+
+WeakAppHandle AppHandle::weak() const {
+  return WeakAppHandle(core_);
+}
+
 bool AppHandle::manage_erased(std::type_index type, std::shared_ptr<void> value) const {
   std::lock_guard lock(core_->state_mutex);
   return core_->states.emplace(type, std::move(value)).second;
@@ -242,7 +252,7 @@ void AppHandle::restart() const {
 
 // ---------------------------------------------------------------- Builder and App
 
-Builder::Builder() = default;
+Builder::Builder(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
 
 Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
@@ -268,16 +278,11 @@ Builder& Builder::setup(SetupHook hook) {
   setup_hook_ = std::move(hook);
   return *this;
 }
-Builder& Builder::platform(std::unique_ptr<Platform> platform) {
-  platform_ = std::move(platform);
-  return *this;
-}
 
 Result<App> Builder::build(Context context) {
-  auto platform = platform_ ? std::move(platform_) : create_platform();
-  if (!platform)
-    return fail("no platform backend is available");
-  auto core = std::make_shared<AppCore>(std::move(platform), std::move(context));
+  if (!platform_)
+    return fail("no platform backend was given");
+  auto core = std::make_shared<AppCore>(std::move(platform_), std::move(context));
   core->set_main_thread();
   if (auto ready = core->platform->init(*core); !ready)
     return std::unexpected(ready.error());

@@ -6,6 +6,7 @@
 #include "framework/core/platform.h"
 #include "framework/core/plugin.h"
 #include "framework/core/runtime.h"
+#include "framework/core/weak_app.h"
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,8 @@ using ListenerId = std::uint64_t;
 class AppHandle {
 public:
   explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+  // A reference that does not keep the application alive.
+  WeakAppHandle weak() const;
 
   // --- shared state, one object per type, found by type from any thread
   template <class T> bool manage(std::shared_ptr<T> value) const {
@@ -141,7 +144,8 @@ class App;
 // Assembles the application: plug-ins, hooks and shared state, then `build`.
 class Builder {
 public:
-  Builder();
+  // The backend is chosen by the caller: the program's `main` or a test harness.
+  explicit Builder(std::unique_ptr<Platform> platform);
   Builder& plugin(std::shared_ptr<Plugin> plugin);
   Builder& menu(MenuHook hook);
   Builder& on_menu_event(MenuEventHook hook);
@@ -152,10 +156,7 @@ public:
   Builder& on_window_event(WindowEventHook hook);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
-  // Uses this platform instead of the linked backend's (tests).
-  Builder& platform(std::unique_ptr<Platform> platform);
-
-  // Creates the platform and its loop, installs the menu from the menu hook and initialises the
+  // Initialises the platform and its loop, installs the menu from the menu hook and initialises the
   // plug-ins in registration order. Any failure is returned with its description.
   [[nodiscard]] Result<App> build(Context context);
 

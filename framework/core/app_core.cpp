@@ -112,6 +112,10 @@ void AppCore::on_tray_event(const std::string& tray_id, TrayEventKind kind) {
     handler(AppHandle(shared_from_this()), kind);
 }
 
+WeakAppHandle AppCore::application() const {
+  return AppHandle(std::const_pointer_cast<AppCore>(shared_from_this())).weak();
+}
+
 AssetResponse AppCore::serve_asset(const std::string& path) {
   return fw::serve_asset(context.assets, path, context.config.content_security_policy);
 }

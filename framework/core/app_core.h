@@ -34,6 +34,7 @@ public:
   void on_tray_menu_event(const std::string& tray_id, const std::string& item_id) override;
   void on_tray_event(const std::string& tray_id, TrayEventKind kind) override;
   AssetResponse serve_asset(const std::string& path) override;
+  WeakAppHandle application() const override;
 
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
   void set_main_thread() { main_thread_ = std::this_thread::get_id(); }
@@ -95,7 +96,6 @@ public:
     std::function<void(AppHandle, TrayEventKind)> on_event;
   };
   std::map<std::string, TrayCallbacks> trays;
-
 
 private:
   void register_event_commands();

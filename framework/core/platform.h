@@ -4,6 +4,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/json.h"
 #include "framework/core/menu.h"
+#include "framework/core/weak_app.h"
 #include "framework/core/window.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ public:
   virtual void on_tray_event(const std::string& tray_id, TrayEventKind kind) = 0;
   // `path` begins with "/"; the query is already removed.
   virtual AssetResponse serve_asset(const std::string& path) = 0;
+  // The application this host serves, for a backend that hands it to test code (the headless
+  // controller); empty for a host that is not an application.
+  virtual WeakAppHandle application() const { return {}; }
 };
 
 struct AppDirectories {
@@ -188,8 +192,5 @@ public:
   virtual AppDirectories directories(const std::string& app_identifier) = 0;
   virtual CredentialStore& credential_store() = 0;
 };
-
-// Implemented by exactly one linked backend.
-std::unique_ptr<Platform> create_platform();
 
 } // namespace fw

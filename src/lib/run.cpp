@@ -12,12 +12,12 @@
 
 namespace zanto {
 
-void app_main() {
-  run();
+void app_main(std::unique_ptr<fw::Platform> platform) {
+  run(std::move(platform));
 }
 
-void run() {
-  int code = run_until_exit();
+void run(std::unique_ptr<fw::Platform> platform) {
+  int code = run_until_exit(std::move(platform));
   std::fflush(nullptr);
   std::exit(code);
 }
@@ -32,8 +32,8 @@ fw::WindowStateOptions quick_ask_excluded() {
 
 } // namespace
 
-int run_until_exit() {
-  fw::Builder builder;
+int run_until_exit(std::unique_ptr<fw::Platform> platform) {
+  fw::Builder builder(std::move(platform));
   builder.plugin(std::make_shared<fw::SingleInstancePlugin>(on_second_instance))
       .plugin(std::make_shared<fw::DeepLinkPlugin>())
       .plugin(std::make_shared<fw::OpenerPlugin>(fw::OpenerPlugin::LinkScript::Off))

@@ -1,6 +1,5 @@
 #include "framework/backends/headless/headless.h"
 
-#include "framework/core/app_core.h"
 #include "framework/core/local_origin.h"
 
 #include <condition_variable>
@@ -746,12 +745,13 @@ void Controller::fail_platform_init(std::optional<std::string> failure) {
 }
 
 AppHandle Controller::app() {
-  auto* core = dynamic_cast<AppCore*>(current().host_);
-  if (!core) {
+  auto* host = current().host_;
+  auto app = host ? host->application().lock() : std::nullopt;
+  if (!app) {
     std::fprintf(stderr, "the headless platform has no application\n");
     std::abort();
   }
-  return AppHandle(core->shared_from_this());
+  return *app;
 }
 
 Controller& controller() {
@@ -759,12 +759,8 @@ Controller& controller() {
   return instance;
 }
 
-} // namespace fw::headless
-
-namespace fw {
-
 std::unique_ptr<Platform> create_platform() {
-  return std::make_unique<headless::HeadlessPlatform>();
+  return std::make_unique<HeadlessPlatform>();
 }
 
-} // namespace fw
+} // namespace fw::headless

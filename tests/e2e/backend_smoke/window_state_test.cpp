@@ -1,5 +1,6 @@
 // The window-state plug-in on the real GTK backend, through the framework's builder: a window's
 // geometry is saved when it is closed and restored when a window with its label is created.
+#include "framework/backends/gtk/gtk_backend.h"
 #include "framework/core/app.h"
 #include "framework/plugins/window_state/window_state_plugin.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
@@ -57,7 +58,7 @@ protected:
 int run_app(fw::Context context,
             std::function<void(fw::AppHandle, const std::string&, fw::WindowEvent&)> on_event) {
   std::optional<fw::AppHandle> handle;
-  auto app = fw::Builder()
+  auto app = fw::Builder(fw::gtk::create_platform())
                  .plugin(std::make_shared<fw::WindowStatePlugin>())
                  .on_window_event([&](const fw::WindowHandle& window, fw::WindowEvent& event) {
                    on_event(*handle, window.label(), event);

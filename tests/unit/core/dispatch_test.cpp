@@ -31,7 +31,7 @@ protected:
     page.permissions = {"allow-taken", "allow-untaken", "allow-slow"};
     context.permissions = *acl::resolve(context.manifests, {page});
 
-    Builder builder;
+    Builder builder(headless::create_platform());
     builder.invoke_handler([](Invocation& call) {
       if (call.command == "taken") {
         call.responder.resolve(Json{{"window", call.window.label()}});
