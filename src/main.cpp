@@ -2,5 +2,5 @@
 #include "src/lib/app_main.h"
 
 int main() {
-  zanto::app_main(fw::gtk::create_platform());
+  return zanto::exit_status(zanto::run(fw::gtk::create_platform()));
 }

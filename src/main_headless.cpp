@@ -3,5 +3,5 @@
 #include "src/lib/app_main.h"
 
 int main() {
-  zanto::app_main(fw::headless::create_platform());
+  return zanto::exit_status(zanto::run(fw::headless::create_platform()));
 }

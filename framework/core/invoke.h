@@ -44,14 +44,14 @@ private:
 class CallingWindow {
 public:
   CallingWindow() = default;
-  CallingWindow(std::shared_ptr<class AppCore> core, std::string label)
-      : core_(std::move(core)), label_(std::move(label)) {}
+  CallingWindow(const AppHandle& app, std::string label);
   const std::string& label() const { return label_; }
   // The URL of the document the webview shows now. A request to the event loop; waits at most
   // a couple of seconds and fails when the webview cannot answer.
   Result<std::string> current_url() const;
 
 private:
+  friend struct Invocation;
   std::shared_ptr<class AppCore> core_;
   std::string label_;
 };
@@ -60,7 +60,6 @@ struct Invocation {
   std::string command;
   Json args;
   CallingWindow window;
-  std::shared_ptr<class AppCore> core;
   Responder responder;
   // The document that sent the call.
   std::uint64_t document_id = 0;

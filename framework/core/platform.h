@@ -134,27 +134,27 @@ public:
   // Window state that only some backends can read or change (the window-state plug-in uses
   // them); the defaults answer that the backend cannot.
   virtual Result<LogicalSize> inner_size(const std::string& label) {
-    return fail("inner size is not available for window " + label);
+    return fail(ErrorKind::Unsupported, "inner size is not available for window " + label);
   }
   virtual Result<bool> is_fullscreen(const std::string& label) {
-    return fail("fullscreen state is not available for window " + label);
+    return fail(ErrorKind::Unsupported, "fullscreen state is not available for window " + label);
   }
   virtual Result<> set_fullscreen(const std::string& label, bool fullscreen) {
     (void)fullscreen;
-    return fail("fullscreen state is not available for window " + label);
+    return fail(ErrorKind::Unsupported, "fullscreen state is not available for window " + label);
   }
   virtual Result<bool> is_decorated(const std::string& label) {
-    return fail("decorations are not available for window " + label);
+    return fail(ErrorKind::Unsupported, "decorations are not available for window " + label);
   }
   virtual Result<> set_decorations(const std::string& label, bool decorations) {
     (void)decorations;
-    return fail("decorations are not available for window " + label);
+    return fail(ErrorKind::Unsupported, "decorations are not available for window " + label);
   }
   // The colour scheme the window's pages prefer; none: follow the system.
   enum class Theme { Light, Dark };
   virtual Result<> set_theme(const std::string& label, std::optional<Theme> theme) {
     (void)theme;
-    return fail("the theme cannot be set for window " + label);
+    return fail(ErrorKind::Unsupported, "the theme cannot be set for window " + label);
   }
   // Ends the window as if the user closed it and the close was not prevented.
   virtual Result<> destroy(const std::string& label) = 0;

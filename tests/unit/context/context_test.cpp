@@ -11,7 +11,9 @@ using fw::acl::CallerPage;
 using fw::acl::ContextKind;
 
 TEST(AppContext, CarriesTheCompiledInConfiguration) {
-  auto context = build_app_context({});
+  auto built = build_app_context({});
+  ASSERT_TRUE(built) << built.error().message;
+  const auto& context = *built;
   EXPECT_EQ(context.config.product_name, "Zanto");
   EXPECT_EQ(context.config.version, "1.0.0");
   EXPECT_EQ(context.package.version, (fw::SemVer{1, 0, 0, "", ""}));
@@ -40,7 +42,9 @@ TEST(AppContext, ProgramManifestHasAnAllowAndADenyPermissionPerCommand) {
 }
 
 TEST(AppContext, LocalGrantsAreExactlyTheTwoCapabilities) {
-  auto context = build_app_context({});
+  auto built = build_app_context({});
+  ASSERT_TRUE(built) << built.error().message;
+  const auto& context = *built;
   EXPECT_TRUE(context.permissions.denied.empty());
   Authority authority(context.manifests, context.permissions);
   const CallerPage local{ContextKind::Local, ""};

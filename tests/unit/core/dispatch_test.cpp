@@ -52,7 +52,7 @@ protected:
     auto app = builder.build(std::move(context));
     ASSERT_TRUE(app) << app.error().message;
     app_.emplace(std::move(*app));
-    loop_ = std::thread([this] { app_->run(); });
+    loop_ = std::thread([this] { EXPECT_TRUE(app_->run()); });
     ASSERT_TRUE(headless::controller().wait_until_ready());
   }
   void TearDown() override {

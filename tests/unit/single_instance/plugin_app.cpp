@@ -63,5 +63,5 @@ int main() {
     say("build-error " + app.error().message);
     return 3;
   }
-  return app->run();
+  return app->run().value_or(-1);
 }
