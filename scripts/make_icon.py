@@ -8,6 +8,10 @@ pixels, 8-bit RGBA. Edges are anti-aliased from signed distances, one pixel wide
 Uses only the standard library (zlib and struct write the PNG), so it runs anywhere:
 
     python3 scripts/make_icon.py [OUTPUT]
+
+The Quick Ask page draws the same burst as an inline SVG path; print its path data with
+
+    python3 scripts/make_icon.py --svg-mark VIEW_BOX_SIZE
 """
 
 import math
@@ -95,7 +99,30 @@ def encode_png(width, height, rows):
     )
 
 
+def svg_mark_path(view_box):
+    """The burst alone as SVG path data, its rays' tips touching the edges of a square view box."""
+    scale = view_box / 2 / RAY_TIP
+    centre = view_box / 2
+
+    def point(along, across, direction):
+        dx, dy = direction
+        x = centre + (along * dx - across * dy) * scale
+        y = centre + (along * dy + across * dx) * scale
+        return " ".join(f"{v:.2f}".rstrip("0").rstrip(".") for v in (x, y))
+
+    wedges = []
+    for direction in RAY_DIRECTIONS:
+        left = point(RAY_START, -RAY_BASE_HALF_WIDTH, direction)
+        right = point(RAY_START, RAY_BASE_HALF_WIDTH, direction)
+        tip = point(RAY_TIP, 0.0, direction)
+        wedges.append(f"M{left}L{tip}L{right}Z")
+    return "".join(wedges)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--svg-mark":
+        print(svg_mark_path(float(sys.argv[2])))
+        return
     default = Path(__file__).resolve().parent.parent / "shell" / "zanto-icon.png"
     output = Path(sys.argv[1]) if len(sys.argv) > 1 else default
     rows = []

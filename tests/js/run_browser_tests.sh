@@ -15,6 +15,10 @@ install_chromium() {
     apt-get install -y -qq --no-install-recommends chromium >/dev/null 2>&1
 }
 
+cd "$here"
+# Several page tests may start at once: one installs, the others wait for it.
+exec 9<package-lock.json
+flock 9
 if [ ! -x "$chromium" ]; then
   install_chromium || true
   if [ ! -x "$chromium" ]; then
@@ -22,9 +26,9 @@ if [ ! -x "$chromium" ]; then
     exit 77
   fi
 fi
-
-cd "$here"
 if [ ! -f node_modules/playwright-core/package.json ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
+flock -u 9
+exec 9<&-
 ZANTO_CHROMIUM="$chromium" exec node --test "$@"

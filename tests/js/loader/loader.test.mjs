@@ -2,24 +2,10 @@
 // invoke function is replaced by a stand-in whose answers each test gives by hand, and the page's
 // timers run on Playwright's fake clock.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { after, before, beforeEach, afterEach, describe, test } from 'node:test';
+import { beforeEach, describe, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
+import { pageSession, styleOf as styleIn, until } from '../support/browser.mjs';
 
-import { startServers } from './shell_server.mjs';
-
-const CHROMIUM = process.env.ZANTO_CHROMIUM ?? '/usr/bin/chromium';
-const CHROMIUM_FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
 const RETRY_MS = 15000;
 
 const TEXTS = {
@@ -49,23 +35,21 @@ function installInvokeStandIn() {
   };
 }
 
+const session = pageSession({
+  async prepare(page) {
+    await page.addInitScript(installInvokeStandIn);
+    // Paused: page time moves only when a test runs the clock.
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1000);
+  },
+});
 let servers;
-let browser;
 let context;
 let page;
-let cspViolations;
+beforeEach(() => ({ servers, context, page } = session));
 
 async function callCount() {
   return page.evaluate(() => window.__loaderTest.calls.length);
-}
-
-// Polls in real time: the page's own timers are fake, so nothing in it may be waited on.
-async function until(predicate, what) {
-  const deadline = Date.now() + 5000;
-  while (!(await predicate())) {
-    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
 }
 
 async function untilCalls(count) {
@@ -101,34 +85,6 @@ async function openLoader() {
   await page.goto(`${servers.shellOrigin}/index.html`);
   await untilCalls(1);
 }
-
-before(async () => {
-  servers = await startServers();
-  browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_FLAGS });
-});
-
-after(async () => {
-  await browser?.close();
-  await servers?.close();
-});
-
-beforeEach(async () => {
-  context = await browser.newContext();
-  page = await context.newPage();
-  cspViolations = [];
-  page.on('console', (message) => {
-    if (message.text().includes('Content Security Policy')) cspViolations.push(message.text());
-  });
-  await page.addInitScript(installInvokeStandIn);
-  // Paused: page time moves only when a test runs the clock.
-  await page.clock.install({ time: 0 });
-  await page.clock.pauseAt(1000);
-});
-
-afterEach(async () => {
-  assert.deepEqual(cspViolations, [], 'the page runs under its content-security policy');
-  await context.close();
-});
 
 describe('loader page', () => {
   test('probes at once, showing only the icon while it waits', async () => {
@@ -278,11 +234,7 @@ describe('loader page', () => {
   });
 
   test('looks as designed in the light and the dark scheme', async () => {
-    const styleOf = (selector, names) =>
-      page.locator(selector).first().evaluate((element, properties) => {
-        const style = getComputedStyle(element);
-        return Object.fromEntries(properties.map((name) => [name, style.getPropertyValue(name)]));
-      }, names);
+    const styleOf = (selector, names) => styleIn(page, selector, names);
 
     await page.setViewportSize({ width: 800, height: 600 });
     await openLoader();

@@ -1,6 +1,6 @@
-// The loader's files as the program embeds and serves them: the content-security policy of the
-// pages with the scripts' hashes (computed here with openssl, independently of the build tool),
-// and the icon's format.
+// The shell's pages as the program embeds and serves them: the content-security policy of both
+// pages with the three scripts' hashes (computed here with openssl, independently of the build
+// tool), and the icon's format.
 #include "framework/core/assets.h"
 #include "src/context/app_context.h"
 
@@ -43,30 +43,43 @@ std::optional<std::string> header(const fw::AssetResponse& response, std::string
   return std::nullopt;
 }
 
-TEST(LoaderAssets, PagesCarryThePolicyWithTheScriptHashesOtherFilesNone) {
+TEST(ShellAssets, PagesCarryThePolicyWithTheScriptHashesOtherFilesNone) {
   const fw::Context context = build_app_context(embedded_shell_assets()).value();
   const std::string& policy = context.config.content_security_policy;
-
-  // The scripts of the embedded pages, in the order the policy lists them.
-  std::string hashes;
-  for (const char* script : {"loader.js", "quick-ask-logic.js", "quick-ask.js"})
-    if (fs::exists(kShellDir / script))
-      hashes += " " + csp_hash_of(kShellDir / script);
-  ASSERT_NE(hashes.find("'sha256-"), std::string::npos);
-  const std::string expected = policy + hashes;
   ASSERT_TRUE(policy.ends_with("script-src 'self'")) << policy;
 
-  const auto page = fw::serve_asset(context.assets, "/index.html", policy);
-  EXPECT_EQ(page.status, 200);
-  EXPECT_EQ(header(page, "Content-Security-Policy"), expected);
-  EXPECT_NE(page.body.find("<script src=\"loader.js\"></script>"), std::string::npos);
+  // Every page lists the scripts of all pages, in this order.
+  std::string hashes;
+  for (const char* script : {"loader.js", "quick-ask-logic.js", "quick-ask.js"})
+    hashes += " " + csp_hash_of(kShellDir / script);
+  const std::string expected = policy + hashes;
 
-  for (const char* other : {"/loader.js", "/loader.css", "/zanto-icon.png"}) {
+  struct Page {
+    const char* path;
+    const char* script_tag;
+  };
+  for (const Page& page : {Page{"/index.html", "<script src=\"loader.js\"></script>"},
+                           Page{"/quick-ask.html",
+                                "<script type=\"module\" src=\"quick-ask.js\"></script>"}}) {
+    SCOPED_TRACE(page.path);
+    const auto response = fw::serve_asset(context.assets, page.path, policy);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(header(response, "Content-Security-Policy"), expected);
+    EXPECT_NE(response.body.find(page.script_tag), std::string::npos);
+  }
+
+  for (const char* other : {"/loader.js", "/loader.css", "/zanto-icon.png", "/quick-ask.js",
+                            "/quick-ask-logic.js", "/quick-ask.css"}) {
     SCOPED_TRACE(other);
     const auto response = fw::serve_asset(context.assets, other, policy);
     EXPECT_EQ(response.status, 200);
     EXPECT_FALSE(header(response, "Content-Security-Policy").has_value());
   }
+  // A module script of any other type is refused by the engine.
+  for (const char* module : {"/quick-ask.js", "/quick-ask-logic.js"})
+    EXPECT_TRUE(fw::serve_asset(context.assets, module, policy).content_type.starts_with(
+        "text/javascript"))
+        << module;
 }
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
@@ -76,7 +89,7 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
   return value;
 }
 
-TEST(LoaderAssets, IconIsA1024SquareRgbaPng) {
+TEST(ShellAssets, IconIsA1024SquareRgbaPng) {
   const auto icon = fw::serve_asset(embedded_shell_assets(), "/zanto-icon.png", "");
   ASSERT_EQ(icon.status, 200);
   EXPECT_EQ(icon.content_type, "image/png");

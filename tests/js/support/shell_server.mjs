@@ -22,12 +22,10 @@ const CONTENT_TYPES = {
 };
 
 export function pagePolicy() {
-  const hashes = HASHED_SCRIPTS.filter((name) => existsSync(path.join(shellDir, name))).map(
-    (name) => {
-      const digest = createHash('sha256').update(readFileSync(path.join(shellDir, name)));
-      return `'sha256-${digest.digest('base64')}'`;
-    },
-  );
+  const hashes = HASHED_SCRIPTS.map((name) => {
+    const digest = createHash('sha256').update(readFileSync(path.join(shellDir, name)));
+    return `'sha256-${digest.digest('base64')}'`;
+  });
   return [BASE_POLICY, ...hashes].join(' ');
 }
 
