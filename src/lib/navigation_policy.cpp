@@ -46,9 +46,9 @@ bool is_loopback_host(const std::string& host) {
 } // namespace
 
 NavigationDecision classify_navigation(const fw::url::Url& url, const fw::url::Url& web_app_origin,
-                                       LoopbackWebApp loopback) {
+                                       const fw::LocalPageOrigin& local, LoopbackWebApp loopback) {
   // The embedded pages are served without a port; one with a port is someone else's server.
-  if (is_app_local_url(url) && !url.port())
+  if (is_app_local_url(url, local) && !url.port())
     return NavigationDecision::Allow;
 
   if (same_origin(url, web_app_origin)) {

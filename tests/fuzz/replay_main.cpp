@@ -1,6 +1,6 @@
 // Runs the fuzz target's body without libFuzzer, so ordinary (g++) builds check it too.
 //
-//   url_fuzz_replay PATH...
+//   NAME_fuzz_replay PATH...
 //
 // A directory contributes each file in it as one input; a .json case file contributes each case's
 // "input"; any other file is one input. Prints the closing count and exits non-zero when a path
@@ -53,12 +53,12 @@ int main(int argc, char** argv) {
         run(read_file(path));
         ++inputs;
       } else {
-        std::cerr << "url_fuzz_replay: cannot read " << path << "\n";
+        std::cerr << argv[0] << ": cannot read " << path << "\n";
         return 1;
       }
     }
   } catch (const std::exception& e) {
-    std::cerr << "url_fuzz_replay: " << e.what() << "\n";
+    std::cerr << argv[0] << ": " << e.what() << "\n";
     return 1;
   }
   std::cout << inputs << " passed, 0 failed\n";
