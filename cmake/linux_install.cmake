@@ -7,8 +7,9 @@
 #   share/icons/hicolor/256x256/apps/zanto-desktop.png
 #   share/applications/zanto-desktop.desktop        Exec=<prefix>/bin/zanto-desktop %u
 #
-# The release package zanto-desktop-<version>-linux-<arch>.tar.gz holds the version folder's
-# contents (bin/zanto-desktop) and is built by the `linux-package` target.
+# The release package zanto-<version>-linux-<arch>.zip holds the version folder's contents
+# (bin/zanto-desktop) and is built by the `linux-package` target; the updater unpacks it into a
+# new version folder.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -35,10 +36,11 @@ add_custom_target(zanto-install-files ALL
   DEPENDS ${ZANTO_VERSION_TREE}/bin/zanto-desktop ${ZANTO_ICON_256} zanto-install-tool)
 
 set(ZANTO_LINUX_PACKAGE
-    ${CMAKE_BINARY_DIR}/zanto-desktop-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+    ${CMAKE_BINARY_DIR}/zanto-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.zip)
 add_custom_target(linux-package
-  COMMAND tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0
-          -czf ${ZANTO_LINUX_PACKAGE} -C ${ZANTO_VERSION_TREE} bin
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZANTO_LINUX_PACKAGE}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${ZANTO_VERSION_TREE}
+          ${CMAKE_COMMAND} -E tar cf ${ZANTO_LINUX_PACKAGE} --format=zip --mtime=1980-01-01 bin
   DEPENDS zanto-install-files
   BYPRODUCTS ${ZANTO_LINUX_PACKAGE}
   COMMENT "Packing ${ZANTO_LINUX_PACKAGE}")
