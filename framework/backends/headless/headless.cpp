@@ -1,5 +1,7 @@
 #include "framework/backends/headless/headless.h"
 
+#include "framework/backends/headless/memory_credential_store.h"
+
 #include "framework/core/app_core.h"
 #include "framework/core/local_origin.h"
 
@@ -13,41 +15,6 @@
 namespace fw::headless {
 
 namespace {
-
-class MemoryCredentialStore : public CredentialStore {
-public:
-  std::expected<std::vector<std::uint8_t>, CredentialError> get(const std::string& service,
-                                                                const std::string& name) override {
-    std::lock_guard lock(mutex);
-    if (failure)
-      return std::unexpected(CredentialError{*failure, "credential store refused"});
-    auto it = entries.find({service, name});
-    if (it == entries.end())
-      return std::unexpected(CredentialError{CredentialFailure::NoEntry, "no such entry"});
-    return it->second;
-  }
-  std::expected<void, CredentialError> set(const std::string& service, const std::string& name,
-                                           const std::vector<std::uint8_t>& secret) override {
-    std::lock_guard lock(mutex);
-    if (failure)
-      return std::unexpected(CredentialError{*failure, "credential store refused"});
-    entries[{service, name}] = secret;
-    return {};
-  }
-  std::expected<void, CredentialError> remove(const std::string& service,
-                                              const std::string& name) override {
-    std::lock_guard lock(mutex);
-    if (failure)
-      return std::unexpected(CredentialError{*failure, "credential store refused"});
-    if (entries.erase({service, name}) == 0)
-      return std::unexpected(CredentialError{CredentialFailure::NoEntry, "no such entry"});
-    return {};
-  }
-
-  std::mutex mutex;
-  std::map<std::pair<std::string, std::string>, std::vector<std::uint8_t>> entries;
-  std::optional<CredentialFailure> failure;
-};
 
 // State touched from any thread: the environment a test sets and what services recorded.
 struct Environment {
@@ -677,9 +644,7 @@ void Controller::fail_shortcut_registration(bool fail) {
   env.shortcut_fails = fail;
 }
 void Controller::fail_credential_store(std::optional<CredentialFailure> failure) {
-  auto& p = current();
-  std::lock_guard lock(p.credentials_.mutex);
-  p.credentials_.failure = failure;
+  current().credentials_.fail_with(failure);
 }
 
 std::vector<std::string> Controller::opened_urls() {
@@ -713,12 +678,7 @@ std::optional<TraySpec> Controller::tray(const std::string& tray_id) {
 }
 std::optional<std::vector<std::uint8_t>> Controller::credential(const std::string& service,
                                                                 const std::string& name) {
-  auto& p = current();
-  std::lock_guard lock(p.credentials_.mutex);
-  auto it = p.credentials_.entries.find({service, name});
-  if (it == p.credentials_.entries.end())
-    return std::nullopt;
-  return it->second;
+  return current().credentials_.entry(service, name);
 }
 std::optional<int> Controller::exit_code() {
   auto& p = current();
