@@ -110,6 +110,10 @@ Platform& AppHandle::platform_unsafe() const {
   return *core_->platform;
 }
 
+LocalPageOrigin AppHandle::local_page_origin() const {
+  return core_->platform->local_page_origin();
+}
+
 Result<> AppHandle::create_window(WindowSpec spec) const {
   return core_->on_main([core = core_, spec = std::move(spec)]() -> Result<> {
     if (core->platform->has_window(spec.label))

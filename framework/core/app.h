@@ -70,6 +70,8 @@ public:
   const Context& context() const;
   Runtime& runtime() const;
   Platform& platform_unsafe() const; // main thread only
+  // The origin under which the running backend serves the embedded pages.
+  LocalPageOrigin local_page_origin() const;
 
   // --- windows
   Result<> create_window(WindowSpec spec) const;

@@ -34,7 +34,7 @@ void AppCore::on_page_call(PageCall call) {
 void AppCore::dispatch(PageCall call) {
   Responder responder(std::move(call.settle));
   acl::CallerPage page;
-  if (is_local_page_url(call.page_url)) {
+  if (is_local_page_url(call.page_url, platform->local_page_origin())) {
     page.kind = acl::ContextKind::Local;
   } else {
     page.kind = acl::ContextKind::Remote;

@@ -53,6 +53,10 @@ Result<std::string> CallingWindow::current_url() const {
       [core = core_, label = label_] { return core->platform->current_url(label); });
 }
 
+AppHandle CallingWindow::app() const {
+  return AppHandle(core_);
+}
+
 AppHandle Invocation::app() const {
   return AppHandle(core);
 }

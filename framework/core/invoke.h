@@ -47,6 +47,8 @@ public:
   CallingWindow(std::shared_ptr<class AppCore> core, std::string label)
       : core_(std::move(core)), label_(std::move(label)) {}
   const std::string& label() const { return label_; }
+  // The application the window belongs to.
+  AppHandle app() const;
   // The URL of the document the webview shows now. A request to the event loop; waits at most
   // a couple of seconds and fails when the webview cannot answer.
   Result<std::string> current_url() const;

@@ -4,18 +4,16 @@
 
 namespace fw {
 
-bool is_local_page_url(std::string_view url) {
+bool is_local_page_url(std::string_view url, const LocalPageOrigin& origin) {
   auto parsed = fw::url::parse(url);
-  return parsed && is_local_page_url(*parsed);
+  return parsed && is_local_page_url(*parsed, origin);
 }
 
-bool is_local_page_url(const url::Url& url) {
-  if (!url.host())
+bool is_local_page_url(const url::Url& url, const LocalPageOrigin& origin) {
+  if (!url.host() || url.scheme() != origin.scheme || url.host()->serialize() != origin.host)
     return false;
-  const std::string host = url.host()->serialize();
-  if (url.scheme() == kAssetScheme)
-    return host == kAssetSchemeHost;
-  return (url.scheme() == "http" || url.scheme() == "https") && host == kAssetHttpHost;
+  const bool network_scheme = url.scheme() == "http" || url.scheme() == "https";
+  return !(network_scheme && url.port());
 }
 
 } // namespace fw

@@ -7,14 +7,27 @@
 
 namespace fw {
 
-// The pair of origins under which embedded pages are served: the custom scheme with host
-// "localhost" (used where the webview accepts custom schemes) and an http(s) host reserved under
-// ".localhost" (used where it only serves http(s) to intercepted requests).
+// The origin under which a backend serves the embedded pages itself, never from the network.
+// Each backend declares exactly one form, and only that form counts as a local page: on Linux an
+// http(s) ".localhost" host would reach whatever listens on loopback.
+struct LocalPageOrigin {
+  // A custom scheme ("app"), or "http"/"https" where the webview intercepts such requests.
+  std::string scheme;
+  std::string host;
+};
+
+// The custom-scheme form, for webviews that accept custom schemes (GTK, headless).
 inline constexpr std::string_view kAssetScheme = "app";
 inline constexpr std::string_view kAssetSchemeHost = "localhost";
+// The host of the intercepted http(s) form, for webviews that serve only http(s) to intercepted
+// requests (the planned Windows backend).
 inline constexpr std::string_view kAssetHttpHost = "shell.localhost";
 
-// "app://localhost/" + path, the URL the backends here load for an embedded file.
+inline LocalPageOrigin custom_scheme_local_origin() {
+  return {std::string(kAssetScheme), std::string(kAssetSchemeHost)};
+}
+
+// "app://localhost/" + path, the URL the custom-scheme backends load for an embedded file.
 inline std::string asset_url(std::string_view path) {
   std::string url = std::string(kAssetScheme) + "://" + std::string(kAssetSchemeHost) + "/";
   while (!path.empty() && path.front() == '/')
@@ -23,13 +36,10 @@ inline std::string asset_url(std::string_view path) {
   return url;
 }
 
-} // namespace fw
-
-namespace fw {
-
-// Whether `url` lies on either form of the local page origin; port, path and user information
-// play no part.
-bool is_local_page_url(std::string_view url);
-bool is_local_page_url(const url::Url& url);
+// Whether `url` lies on `origin`. Path, query and user information play no part. A port plays
+// none on a custom scheme (the backend serves it whatever the port), but an http(s) URL with an
+// explicit port goes to the network and is never local.
+bool is_local_page_url(std::string_view url, const LocalPageOrigin& origin);
+bool is_local_page_url(const url::Url& url, const LocalPageOrigin& origin);
 
 } // namespace fw

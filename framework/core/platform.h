@@ -3,6 +3,7 @@
 #include "framework/core/error.h"
 #include "framework/core/geometry.h"
 #include "framework/core/json.h"
+#include "framework/core/local_origin.h"
 #include "framework/core/menu.h"
 #include "framework/core/window.h"
 
@@ -107,6 +108,10 @@ public:
   // Any thread. Closures own their data; a closure posted after the loop ended is dropped.
   virtual void post(std::function<void()> task) = 0;
   virtual void quit(int code) = 0;
+
+  // The one origin under which this backend serves the embedded pages; only pages on it are
+  // ranked local. Any thread: a constant of the backend.
+  virtual LocalPageOrigin local_page_origin() const = 0;
 
   // --- windows and webviews
   virtual Result<> create_window(const WindowSpec& spec) = 0;

@@ -1,5 +1,6 @@
 #include "framework/core/runtime.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <deque>
 #include <optional>
@@ -13,6 +14,7 @@ static constexpr auto kIdleRetire = std::chrono::seconds(30);
 
 struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
   std::size_t core_threads;
+  std::size_t max_threads;
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
@@ -24,14 +26,17 @@ struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> timer_guard;
   std::thread timer_thread;
 
-  explicit Impl(std::size_t core) : core_threads(core) {}
+  Impl(std::size_t core, std::size_t max)
+      : core_threads(core), max_threads(std::max({max, core, std::size_t{1}})) {}
 
   void spawn(std::function<void()> task) {
     std::unique_lock lock(mutex);
     if (stopping)
-      return;
+      return; // `task` is destroyed on return, after the lock is released
     queue.push_back(std::move(task));
-    if (idle > 0) {
+    // Idle workers that were woken but have not yet taken a task still count as idle: grow
+    // unless there is an idle worker for every queued task.
+    if (queue.size() <= idle || live >= max_threads) {
       wake.notify_one();
       return;
     }
@@ -58,6 +63,8 @@ struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
       queue.pop_front();
       lock.unlock();
       task();
+      // Destroyed before relocking: its captures may call back into the pool.
+      task = nullptr;
       lock.lock();
     }
     --live;
@@ -124,7 +131,8 @@ private:
 
 } // namespace
 
-Runtime::Runtime(std::size_t core_threads) : impl_(std::make_shared<Impl>(core_threads)) {
+Runtime::Runtime(std::size_t core_threads, std::size_t max_threads)
+    : impl_(std::make_shared<Impl>(core_threads, max_threads)) {
   impl_->timer_guard.emplace(impl_->timers.get_executor());
   impl_->timer_thread = std::thread([impl = impl_.get()] { impl->timers.run(); });
 }
@@ -158,15 +166,17 @@ std::shared_ptr<Runtime::Timer> Runtime::every(std::chrono::milliseconds period,
 }
 
 void Runtime::shutdown() {
+  // Work not yet started is dropped (its owners are going away), outside the lock.
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(impl_->mutex);
     if (impl_->stopping)
       return;
     impl_->stopping = true;
-    // Work not yet started is dropped: its owners are going away.
-    impl_->queue.clear();
+    dropped.swap(impl_->queue);
   }
   impl_->wake.notify_all();
+  dropped.clear();
   impl_->timer_guard.reset();
   impl_->timers.stop();
   if (impl_->timer_thread.joinable())

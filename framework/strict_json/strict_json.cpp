@@ -4,13 +4,9 @@
 #include <vector>
 
 namespace fw::strict_json {
-namespace {
 
-// Nesting depth of the text, counting only brackets outside strings. Run before parsing so that
-// no deep structure is ever built.
-std::size_t nesting_depth(std::string_view text) {
+bool nested_deeper_than(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
-  std::size_t deepest = 0;
   bool in_string = false;
   bool escaped = false;
   for (const char c : text) {
@@ -26,16 +22,14 @@ std::size_t nesting_depth(std::string_view text) {
     if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
+      if (++depth > max_depth)
+        return true;
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
   }
-  return deepest;
+  return false;
 }
-
-} // namespace
-
 std::expected<nlohmann::json, std::string> parse(std::string_view text, const Limits& limits) {
   if (text.size() > limits.max_bytes)
     return std::unexpected("JSON text is too large");
@@ -44,7 +38,7 @@ std::expected<nlohmann::json, std::string> parse(std::string_view text, const Li
     return std::unexpected("JSON text starts with a byte-order mark");
   if (text.find('\0') != std::string_view::npos)
     return std::unexpected("JSON text holds a NUL byte");
-  if (nesting_depth(text) > limits.max_depth)
+  if (nested_deeper_than(text, limits.max_depth))
     return std::unexpected("JSON text is nested too deeply");
 
   std::vector<std::unordered_set<std::string>> keys_of_open_objects;

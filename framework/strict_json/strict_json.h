@@ -19,4 +19,9 @@ struct Limits {
 [[nodiscard]] std::expected<nlohmann::json, std::string> parse(std::string_view text,
                                                                const Limits& limits);
 
+// Whether arrays and objects nest deeper than `max_depth` anywhere in `text`, counting only
+// brackets outside strings. One flat pass that stops early, so it is safe on hostile input of any
+// depth and can run before any parser builds a tree.
+[[nodiscard]] bool nested_deeper_than(std::string_view text, std::size_t max_depth);
+
 } // namespace fw::strict_json

@@ -1,14 +1,11 @@
 #include "src/commands/settings.h"
 
+#include "framework/os/atomic_file.h"
+#include "framework/os/read_file.h"
+#include "src/commands/json_object_members.h"
 #include "src/config/guards.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
-#include <utility>
 
 namespace zanto {
 
@@ -16,61 +13,6 @@ namespace {
 
 constexpr std::string_view kFileName = "settings.json";
 constexpr std::string_view kKey = "keepInBackground";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { (void)close(); }
-  int get() const { return fd_; }
-  // Closes now, reporting whether the last writes reached the file system.
-  bool close() {
-    if (fd_ < 0)
-      return true;
-    return ::close(std::exchange(fd_, -1)) == 0;
-  }
-
-private:
-  int fd_;
-};
-
-bool write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0)
-    return false;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(file.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return file.close();
-}
-
-// The content of a regular file; nothing for a missing or unreadable one (a folder included).
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat metadata {};
-  if (file.get() < 0 || ::fstat(file.get(), &metadata) != 0 || !S_ISREG(metadata.st_mode))
-    return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n == 0)
-      return text;
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-}
 
 } // namespace
 
@@ -82,35 +24,31 @@ fw::Result<std::filesystem::path> settings_dir(const fw::AppHandle& app) {
 }
 
 bool parse_keep_in_background(std::string_view text) {
-  // The JSON reader would skip a byte-order mark on its own; the file format does not allow one.
-  if (text.starts_with(kByteOrderMark))
+  // Scanned rather than converted: other keys may hold any valid JSON, such as a number too
+  // large for a double or a lone surrogate escape, which a converting reader refuses.
+  const auto members = json_object_members(text);
+  if (!members)
     return kDefaultKeepInBackground;
-  // The JSON reader stops at a NUL as if the input ended there; JSON text never holds one.
-  if (text.find('\0') != std::string_view::npos)
+  // A file that names the setting twice is ambiguous, even with equal values.
+  const JsonMember* setting = nullptr;
+  for (const JsonMember& member : *members) {
+    if (member.key != kKey)
+      continue;
+    if (setting)
+      return kDefaultKeepInBackground;
+    setting = &member;
+  }
+  if (!setting)
     return kDefaultKeepInBackground;
-
-  // The reader keeps the last of duplicate keys; a file that names the setting twice is
-  // ambiguous, so count its occurrences in the top-level object.
-  int occurrences = 0;
-  const fw::Json::parser_callback_t count_key = [&](int depth, fw::Json::parse_event_t event,
-                                                    fw::Json& parsed) {
-    if (event == fw::Json::parse_event_t::key && depth == 1 && parsed.is_string() &&
-        parsed.get_ref<const std::string&>() == kKey)
-      ++occurrences;
+  if (setting->value_text == "true")
     return true;
-  };
-  const fw::Json document =
-      fw::Json::parse(text.begin(), text.end(), count_key, /*allow_exceptions=*/false);
-  if (document.is_discarded() || !document.is_object() || occurrences != 1)
-    return kDefaultKeepInBackground;
-  const auto value = document.find(kKey);
-  if (value == document.end() || !value->is_boolean())
-    return kDefaultKeepInBackground;
-  return value->get<bool>();
+  if (setting->value_text == "false")
+    return false;
+  return kDefaultKeepInBackground;
 }
 
 bool load_settings(const std::filesystem::path& dir) {
-  const auto text = read_whole_file(dir / kFileName);
+  const auto text = fw::os::read_regular_file(dir / kFileName);
   return text ? parse_keep_in_background(*text) : kDefaultKeepInBackground;
 }
 
@@ -125,9 +63,8 @@ fw::Result<> save_settings(const std::filesystem::path& dir, bool keep_in_backgr
   if (error)
     return fw::fail("Could not save settings");
 
-  // Written in place: a reader that meets a half-written file takes the default, which is safe.
-  const std::string text = settings_file_text(keep_in_background);
-  if (!write_whole_file(dir / kFileName, text))
+  // Replaced whole, so a crash or a full disk never loses the choice the file held before.
+  if (!fw::os::write_file_atomically(dir / kFileName, settings_file_text(keep_in_background)))
     return fw::fail("Could not save settings");
   return {};
 }

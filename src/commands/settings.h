@@ -3,8 +3,8 @@
 // The one user setting, keepInBackground, in settings.json of the roaming application-data
 // folder, and the command that changes it.
 //
-// Thread contract: free functions, safe from any thread. Nothing locks the file: a reader that
-// meets a half-written file finds it unusable and takes the default.
+// Thread contract: free functions, safe from any thread. Nothing locks the file: it is replaced
+// whole, so a reader sees the old content or the new.
 
 #include "framework/core/app.h"
 
@@ -34,7 +34,8 @@ inline constexpr bool kDefaultKeepInBackground = true;
 // no final line feed.
 [[nodiscard]] std::string settings_file_text(bool keep_in_background);
 
-// Creates `dir` as needed and writes settings.json in place (no temporary file). Fails with
+// Creates `dir` as needed and replaces settings.json whole (a temporary file beside it, flushed
+// and renamed over it); a failed write leaves the old file as it was. Fails with
 // "Could not save settings".
 [[nodiscard]] fw::Result<> save_settings(const std::filesystem::path& dir, bool keep_in_background);
 

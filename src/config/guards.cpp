@@ -31,7 +31,7 @@ fw::Result<> ensure_quick_ask_caller(const fw::CallingWindow& window) {
   auto url = caller_url(window);
   if (!url)
     return std::unexpected(url.error());
-  if (window.label() == "quick-ask" && is_app_local_url(*url))
+  if (window.label() == "quick-ask" && is_app_local_url(*url, window.app().local_page_origin()))
     return {};
   return fw::fail("Not allowed");
 }

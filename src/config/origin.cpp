@@ -82,6 +82,8 @@ bool same_origin(const fw::url::Url& url, const fw::url::Url& origin) {
   return fw::url::same_origin(url.origin(), origin.origin());
 }
 
-bool is_app_local_url(const fw::url::Url& url) { return fw::is_local_page_url(url); }
+bool is_app_local_url(const fw::url::Url& url, const fw::LocalPageOrigin& local) {
+  return fw::is_local_page_url(url, local);
+}
 
 } // namespace zanto

@@ -23,7 +23,8 @@ std::string remote_origin_pattern(const fw::url::Url& url);
 // origins equal nothing, themselves included.
 bool same_origin(const fw::url::Url& url, const fw::url::Url& origin);
 
-// Whether `url` lies on the local page origin under which the embedded pages are served.
-bool is_app_local_url(const fw::url::Url& url);
+// Whether `url` lies on `local`, the origin under which the running backend serves the embedded
+// pages (AppHandle::local_page_origin).
+bool is_app_local_url(const fw::url::Url& url, const fw::LocalPageOrigin& local);
 
 } // namespace zanto

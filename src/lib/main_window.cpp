@@ -66,7 +66,8 @@ bool on_main_navigation(const fw::AppHandle& app, const fw::url::Url& web_app_or
   auto parsed = fw::url::parse(url);
   if (!parsed)
     return false;
-  switch (classify_navigation(*parsed, web_app_origin, LoopbackWebApp::Refuse)) {
+  switch (classify_navigation(*parsed, web_app_origin, app.local_page_origin(),
+                              LoopbackWebApp::Refuse)) {
   case NavigationDecision::Allow:
     return true;
   case NavigationDecision::OpenExternally:

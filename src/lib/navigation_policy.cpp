@@ -32,10 +32,13 @@ std::optional<std::string> configured_host(std::string_view domain) {
 }
 
 // Sign-in pages always go to the system browser, where the user's passwords and passkeys are.
-bool is_sign_in_host(const std::string& host) {
+// DNS resolves "host." as "host", so the fully qualified form must not slip past the check.
+bool is_sign_in_host(std::string_view host) {
   static const std::optional<std::string> hosted =
       configured_host(build_config::kHostedSignInDomain);
   static const std::optional<std::string> google = configured_host(build_config::kGoogleSignInHost);
+  if (host.ends_with('.'))
+    host.remove_suffix(1);
   return (hosted && host == *hosted) || (google && host == *google);
 }
 
@@ -46,9 +49,9 @@ bool is_loopback_host(const std::string& host) {
 } // namespace
 
 NavigationDecision classify_navigation(const fw::url::Url& url, const fw::url::Url& web_app_origin,
-                                       LoopbackWebApp loopback) {
+                                       const fw::LocalPageOrigin& local, LoopbackWebApp loopback) {
   // The embedded pages are served without a port; one with a port is someone else's server.
-  if (is_app_local_url(url) && !url.port())
+  if (is_app_local_url(url, local) && !url.port())
     return NavigationDecision::Allow;
 
   if (same_origin(url, web_app_origin)) {

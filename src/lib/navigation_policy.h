@@ -2,6 +2,7 @@
 
 // What window "main" may load. Pure functions of their arguments; safe from any thread.
 
+#include "framework/core/local_origin.h"
 #include "framework/url/url.h"
 
 namespace zanto {
@@ -16,9 +17,11 @@ enum class NavigationDecision {
 enum class LoopbackWebApp { Refuse, Allow };
 
 // The navigation policy of window "main". `url` and `web_app_origin` are parsed URLs; schemes
-// and hosts are compared as the parser yields them.
+// and hosts are compared as the parser yields them. `local` is the origin under which the
+// running backend serves the embedded pages.
 [[nodiscard]] NavigationDecision classify_navigation(const fw::url::Url& url,
                                                      const fw::url::Url& web_app_origin,
+                                                     const fw::LocalPageOrigin& local,
                                                      LoopbackWebApp loopback);
 
 // A new-window request that goes to the system's default handler: "mailto", or "https" without

@@ -105,7 +105,8 @@ TEST(Startup, GuardsAdmitOnlyTheirOwnWindowAndOrigin) {
       {"main", kLoader, refused, "Not allowed"},
       {"quick-ask", web_app("/"), refused, "Not allowed"},
       {"quick-ask", "app://localhost/quick-ask.html", refused, ""},
-      {"quick-ask", "https://shell.localhost/quick-ask.html", refused, ""},
+      {"quick-ask", "https://shell.localhost/quick-ask.html", refused, "Not allowed"},
+      {"quick-ask", "http://shell.localhost/quick-ask.html", refused, "Not allowed"},
       {"quick-ask", "app://elsewhere/quick-ask.html", refused, "Not allowed"},
       {"quick-ask", "https://outside.example/", refused, "Not allowed"},
   };

@@ -31,6 +31,8 @@ public:
   void post(std::function<void()> task) override;
   void quit(int code) override;
 
+  // The custom scheme the web context registers; WebKitGTK never fetches it from the network.
+  LocalPageOrigin local_page_origin() const override { return custom_scheme_local_origin(); }
   Result<> create_window(const WindowSpec& spec) override;
   bool has_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;

@@ -1,8 +1,11 @@
 #include "framework/backends/gtk/page_bridge.h"
 
 #include "framework/backends/gtk/bridge_scripts.h"
+#include "framework/core/page_args.h"
 
+#include <deque>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace fw::gtk {
@@ -53,6 +56,41 @@ void answer_now(WebKitScriptMessageReply* reply, JSCValue* message, bool ok, con
   pending.answer(settled_envelope(ok, value));
 }
 
+constexpr const char* kNotShown = "The calling document is no longer shown";
+// Command names and tokens are short; anything longer is not from our relay's pages.
+constexpr std::size_t kMaxNameBytes = 1024;
+// Calls a document may make between its commit and the moment its token is known.
+constexpr std::size_t kMaxHeldCalls = 1024;
+
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+// The UTF-8 bytes of a string member of the relay's message, embedded NULs included (a C string
+// would end at the first one and drop what follows); none when it is missing or not a string.
+GBytesPtr string_member(JSCValue* message, const char* name) {
+  if (!jsc_value_is_object(message) || !jsc_value_object_has_property(message, name))
+    return nullptr;
+  auto member = adopt(jsc_value_object_get_property(message, name));
+  if (!member || !jsc_value_is_string(member.get()))
+    return nullptr;
+  return GBytesPtr(jsc_value_to_string_as_bytes(member.get()));
+}
+
+std::string_view view_of(GBytes* bytes) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  return {data ? data : "", data ? size : 0};
+}
+
+std::optional<std::string> short_string_member(JSCValue* message, const char* name) {
+  auto bytes = string_member(message, name);
+  if (!bytes || g_bytes_get_size(bytes.get()) > kMaxNameBytes)
+    return std::nullopt;
+  return std::string(view_of(bytes.get()));
+}
+
 } // namespace
 
 struct PageBridge::State : std::enable_shared_from_this<State> {
@@ -65,11 +103,21 @@ struct PageBridge::State : std::enable_shared_from_this<State> {
   struct Document {
     std::uint64_t id = 0;
     std::string url;
+    // Read from the relay's world of this very document; only calls carrying it are its own.
     std::string token;
   } shown;
-  // A relay that said hello before its document's commit was reported.
-  std::string early_token;
   bool provisional = false;
+
+  // Between a commit and the answer of the token read, calls wait here; when the token is known
+  // the ones that carry it go ahead and the rest are refused.
+  bool reading_token = false;
+  struct HeldCall {
+    std::string token;
+    std::string command;
+    Json args;
+    PendingReply reply;
+  };
+  std::deque<HeldCall> held;
 
   std::uint64_t next_call = 0;
   std::map<std::uint64_t, PendingReply> pending;
@@ -79,37 +127,97 @@ struct PageBridge::State : std::enable_shared_from_this<State> {
     shown.id = ids->next();
     const char* uri = webkit_web_view_get_uri(view);
     shown.url = uri ? uri : "";
-    shown.token = std::exchange(early_token, {});
+    shown.token.clear();
     host->on_document_committed(label, shown.id, shown.url);
+    read_token();
   }
 
-  void hello(const std::string& token) {
-    if (shown.token.empty() && shown.id != 0)
-      shown.token = token;
-    else if (token != shown.token)
-      early_token = token;
+  // Asks the relay world of the document now shown for its token. A document restored from the
+  // back/forward cache commits again and keeps its token, so it can call again. The answer comes
+  // back on the same connection as the commit reports, so an answer for a document that has
+  // been replaced meanwhile arrives after that replacement's commit and is dropped.
+  void read_token() {
+    reading_token = true;
+    static constexpr char kReadToken[] =
+        "globalThis.__fwRelay ? globalThis.__fwRelay.token : ''";
+    auto* request = new std::pair<std::weak_ptr<State>, std::uint64_t>(weak_from_this(), shown.id);
+    webkit_web_view_evaluate_javascript(
+        view, kReadToken, -1, kBridgeWorld, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::pair<std::weak_ptr<State>, std::uint64_t>> request(
+              static_cast<std::pair<std::weak_ptr<State>, std::uint64_t>*>(data));
+          GErrorSlot error;
+          auto value = adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
+                                                                        result, error.out()));
+          auto state = request->first.lock();
+          if (!state || state->shown.id != request->second)
+            return;
+          std::string token;
+          if (value && jsc_value_is_string(value.get()))
+            if (auto bytes = GBytesPtr(jsc_value_to_string_as_bytes(value.get())))
+              token = std::string(view_of(bytes.get()));
+          try {
+            state->token_known(std::move(token));
+          } catch (...) {
+          }
+        },
+        request);
   }
 
-  void invoke(const Json& message, WebKitScriptMessageReply* reply, JSCValue* value) {
-    const auto token = message.value("token", std::string());
-    if (token.empty() || token != shown.token) {
-      answer_now(reply, value, false, "The calling document is no longer shown");
+  void token_known(std::string token) {
+    reading_token = false;
+    shown.token = std::move(token);
+    auto waiting = std::exchange(held, {});
+    for (auto& call : waiting) {
+      if (!shown.token.empty() && call.token == shown.token)
+        dispatch(std::move(call.command), std::move(call.args), std::move(call.reply));
+      else
+        call.reply.answer(settled_envelope(false, kNotShown));
+    }
+  }
+
+  void invoke(JSCValue* message, WebKitScriptMessageReply* reply) {
+    auto token = short_string_member(message, "token");
+    auto command = short_string_member(message, "cmd");
+    auto args_text = string_member(message, "args");
+    if (!token || !command || !args_text) {
+      answer_now(reply, message, false, "malformed bridge message");
       return;
     }
-    const auto command = message.value("cmd", std::string());
-    Json args = Json::parse(message.value("args", std::string("{}")), nullptr, false);
-    if (args.is_discarded()) {
-      answer_now(reply, value, false, "invalid args for command `" + command + "`: not JSON");
+    // Checked before the call waits or goes anywhere: nothing copies or walks arguments that are
+    // too large or too deep.
+    auto args = read_page_args(view_of(args_text.get()), *command);
+    args_text.reset();
+    if (!args) {
+      answer_now(reply, message, false, args.error().message);
       return;
     }
+    PendingReply pending_reply(reply, jsc_value_get_context(message));
+    if (reading_token) {
+      if (held.size() >= kMaxHeldCalls) {
+        pending_reply.answer(settled_envelope(false, kNotShown));
+        return;
+      }
+      held.push_back(HeldCall{std::move(*token), std::move(*command), std::move(*args),
+                              std::move(pending_reply)});
+      return;
+    }
+    if (token->empty() || *token != shown.token) {
+      pending_reply.answer(settled_envelope(false, kNotShown));
+      return;
+    }
+    dispatch(std::move(*command), std::move(*args), std::move(pending_reply));
+  }
+
+  void dispatch(std::string command, Json args, PendingReply reply) {
     const std::uint64_t call_id = ++next_call;
-    pending.emplace(call_id, PendingReply(reply, jsc_value_get_context(value)));
+    pending.emplace(call_id, std::move(reply));
 
     PageCall call;
     call.window_label = label;
     call.document_id = shown.id;
     call.page_url = shown.url;
-    call.command = command;
+    call.command = std::move(command);
     call.args = std::move(args);
     call.settle = [weak = weak_from_this(), queue = queue, call_id](bool ok, Json result) {
       // On the main thread (a command answered in place) the reply goes out at once; from any
@@ -171,21 +279,11 @@ PageBridge::PageBridge(WebKitWebView* view, std::string label, PlatformHost& hos
           gpointer data) -> gboolean {
         auto* state = static_cast<State*>(data);
         try {
-          GCharPtr text(jsc_value_to_string(value));
-          Json message = Json::parse(text ? text.get() : "", nullptr, false);
-          if (!message.is_object()) {
+          auto kind = short_string_member(value, "kind");
+          if (kind && *kind == "invoke")
+            state->invoke(value, reply);
+          else
             answer_now(reply, value, false, "malformed bridge message");
-            return TRUE;
-          }
-          const auto kind = message.value("kind", std::string());
-          if (kind == "hello") {
-            state->hello(message.value("token", std::string()));
-            answer_now(reply, value, true, nullptr);
-          } else if (kind == "invoke") {
-            state->invoke(message, reply, value);
-          } else {
-            answer_now(reply, value, false, "malformed bridge message");
-          }
         } catch (...) {
           answer_now(reply, value, false, "bridge failure");
         }

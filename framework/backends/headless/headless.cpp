@@ -117,6 +117,7 @@ public:
   }
 
   // ---- windows
+  LocalPageOrigin local_page_origin() const override { return custom_scheme_local_origin(); }
   Result<> create_window(const WindowSpec& spec) override {
     auto& window = windows_[spec.label];
     window.state = WindowState{};

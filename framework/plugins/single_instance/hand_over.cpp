@@ -137,8 +137,9 @@ std::expected<LaunchRole, HandOverError> hand_over_or_continue(std::string_view 
   auto pause = std::chrono::milliseconds(1);
   while (true) {
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
-      auto primary =
-          PrimaryInstance::listen_with_lock(std::move(lock), socket_path, options.answer_timeout);
+      auto primary = PrimaryInstance::listen_with_lock(
+          std::move(lock), socket_path,
+          {.deadline = options.answer_timeout, .max_connections = options.max_connections});
       if (!primary)
         return std::unexpected(primary.error());
       return LaunchRole(std::move(*primary));

@@ -23,6 +23,7 @@
 #include "framework/plugins/single_instance/private_folder.h"
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -34,8 +35,11 @@ namespace fw::single_instance {
 
 struct HandOverOptions {
   FolderCandidates folders;
-  // Bounds a later launch's whole hand-over, and the running instance's wait for one request.
+  // Bounds a later launch's whole hand-over, and the time the running instance gives each
+  // connection to send its request.
   std::chrono::milliseconds answer_timeout{5000};
+  // Connections the running instance serves at once (see ServeLimits).
+  std::size_t max_connections = kMaxConcurrentConnections;
   // Waits between attempts while the lock holder is not listening yet; tests replace it.
   std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);

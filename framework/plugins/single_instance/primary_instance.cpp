@@ -1,17 +1,18 @@
 #include "framework/plugins/single_instance/primary_instance.h"
 
-#include "framework/plugins/single_instance/socket_io.h"
-#include "framework/plugins/single_instance/wire_format.h"
+#include "framework/plugins/single_instance/incoming_request.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <list>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <vector>
 
 namespace fw::single_instance {
 namespace {
@@ -33,7 +34,7 @@ bool from_same_user(int connection) {
 
 std::expected<std::unique_ptr<PrimaryInstance>, HandOverError>
 PrimaryInstance::listen_with_lock(UniqueFd lock, std::filesystem::path socket_path,
-                                  std::chrono::milliseconds read_timeout) {
+                                  ServeLimits limits) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string& path_text = socket_path.native();
@@ -46,7 +47,8 @@ PrimaryInstance::listen_with_lock(UniqueFd lock, std::filesystem::path socket_pa
   if (::unlink(path_text.c_str()) != 0 && errno != ENOENT)
     return system_error("Cannot remove the old socket " + path_text);
 
-  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking, so the serving thread can take every waiting connection and go back to poll.
+  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener.valid())
     return system_error("Cannot create a socket");
   if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
@@ -65,15 +67,16 @@ PrimaryInstance::listen_with_lock(UniqueFd lock, std::filesystem::path socket_pa
   }
   return std::unique_ptr<PrimaryInstance>(
       new PrimaryInstance(std::move(lock), std::move(listener), std::move(wake),
-                          std::move(socket_path), bound.st_dev, bound.st_ino, read_timeout));
+                          std::move(socket_path), bound.st_dev, bound.st_ino, limits));
 }
 
 PrimaryInstance::PrimaryInstance(UniqueFd lock, UniqueFd listener, UniqueFd wake,
                                  std::filesystem::path path, dev_t device, ino_t inode,
-                                 std::chrono::milliseconds read_timeout)
+                                 ServeLimits limits)
     : lock_(std::move(lock)), listener_(std::move(listener)), wake_(std::move(wake)),
-      socket_path_(std::move(path)), socket_device_(device), socket_inode_(inode),
-      read_timeout_(read_timeout) {}
+      socket_path_(std::move(path)), socket_device_(device), socket_inode_(inode), limits_(limits) {
+  limits_.max_connections = std::max<std::size_t>(limits_.max_connections, 1);
+}
 
 PrimaryInstance::~PrimaryInstance() {
   if (thread_.joinable()) {
@@ -91,54 +94,99 @@ PrimaryInstance::~PrimaryInstance() {
 }
 
 void PrimaryInstance::start(RequestHandler handler) {
-  thread_ = std::thread([this, handler = std::move(handler)] { accept_until_stopped(handler); });
+  thread_ = std::thread([this, handler = std::move(handler)] { serve_until_stopped(handler); });
 }
 
-void PrimaryInstance::accept_until_stopped(const RequestHandler& handler) {
-  while (true) {
-    pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR)
-        continue;
-      return;
-    }
-    if (fds[1].revents & POLLIN)
-      return;
-    if (!(fds[0].revents & POLLIN))
-      continue;
-    UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection.valid())
-      answer(connection.get(), handler);
-  }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Until the earliest deadline among `connections`; -1 (no limit) when there are none.
+int poll_timeout(const std::list<IncomingRequest>& connections) {
+  if (connections.empty())
+    return -1;
+  const auto earliest =
+      std::ranges::min_element(connections, {}, &IncomingRequest::deadline)->deadline();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000));
 }
 
-void PrimaryInstance::answer(int connection, const RequestHandler& handler) const {
-  // The folder keeps other users out, but root can still reach the socket.
-  if (!from_same_user(connection))
+// Runs the handler and acknowledges, or drops the connection unanswered.
+void finish(IncomingRequest& connection, IncomingRequest::Progress progress,
+            const PrimaryInstance::RequestHandler& handler) {
+  if (progress != IncomingRequest::Progress::Complete)
     return;
-  const Deadline deadline = std::chrono::steady_clock::now() + read_timeout_;
-
-  std::array<char, kLengthPrefixBytes> prefix{};
-  if (read_exact(connection, prefix, deadline, wake_.get()) != IoStatus::Done)
-    return;
-  const std::uint32_t length = decode_length(prefix);
-  if (length == 0 || length > kMaxMessageBytes)
-    return;
-  std::string body(length, '\0');
-  if (read_exact(connection, body, deadline, wake_.get()) != IoStatus::Done)
-    return;
-  auto request = decode_request(body);
-  if (!request)
-    return;
-
   try {
-    handler(std::move(*request));
+    handler(connection.take_request());
   } catch (...) {
     // A throwing handler must not end the thread; the sender sees no acknowledgement.
     return;
   }
-  const char ack = kAcknowledgement;
-  [[maybe_unused]] auto status = write_all(connection, {&ack, 1}, deadline, wake_.get());
+  connection.acknowledge();
+}
+
+} // namespace
+
+void PrimaryInstance::serve_until_stopped(const RequestHandler& handler) {
+  // In order of acceptance, so the front is the one a newcomer pushes out at the cap.
+  std::list<IncomingRequest> connections;
+  std::vector<pollfd> fds;
+  while (true) {
+    std::erase_if(connections,
+                  [now = Clock::now()](const IncomingRequest& c) { return c.deadline() <= now; });
+
+    fds.assign({{wake_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}});
+    for (const auto& connection : connections)
+      fds.push_back({connection.fd(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), poll_timeout(connections)) < 0) {
+      if (errno == EINTR)
+        continue;
+      return;
+    }
+    if (fds[0].revents & POLLIN)
+      return;
+
+    auto ready = fds.begin() + 2;
+    for (auto it = connections.begin(); it != connections.end(); ++ready) {
+      if (ready->revents == 0) {
+        ++it;
+        continue;
+      }
+      const auto progress = it->read_available();
+      if (progress == IncomingRequest::Progress::Waiting) {
+        ++it;
+        continue;
+      }
+      finish(*it, progress, handler);
+      it = connections.erase(it);
+    }
+
+    if (!(fds[1].revents & POLLIN))
+      continue;
+    // Take the waiting connections, each of which may already hold its whole request; at most a
+    // cap's worth per round, so a flood of connects cannot keep us from the others.
+    for (std::size_t taken = 0; taken < limits_.max_connections; ++taken) {
+      UniqueFd accepted(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (!accepted.valid()) {
+        // Out of descriptors: give up the oldest client rather than spin on a full queue.
+        if ((errno == EMFILE || errno == ENFILE) && !connections.empty())
+          connections.pop_front();
+        break;
+      }
+      // The folder keeps other users out, but root can still reach the socket.
+      if (!from_same_user(accepted.get()))
+        continue;
+      IncomingRequest connection(std::move(accepted), Clock::now() + limits_.deadline);
+      const auto progress = connection.read_available();
+      if (progress != IncomingRequest::Progress::Waiting) {
+        finish(connection, progress, handler);
+        continue;
+      }
+      if (connections.size() >= limits_.max_connections)
+        connections.pop_front();
+      connections.push_back(std::move(connection));
+    }
+  }
 }
 
 } // namespace fw::single_instance

@@ -4,15 +4,17 @@
 // answers later launches on the socket beside it.
 //
 // Thread contract: create and destroy on one thread. `start` launches one background thread that
-// accepts connections; the handler runs on that thread. The destructor stops and joins it
+// serves every connection at once, each against its own deadline; the handler runs on that
+// thread, so it must be brief (post the work elsewhere). The destructor stops and joins it
 // (waiting at most for the handler that is running), then removes the socket if it is still
 // ours and releases the lock.
 
+#include "framework/os/unique_fd.h"
 #include "framework/plugins/single_instance/hand_over_error.h"
 #include "framework/plugins/single_instance/launch_request.h"
-#include "framework/plugins/single_instance/unique_fd.h"
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -22,16 +24,29 @@
 
 namespace fw::single_instance {
 
+using os::UniqueFd;
+
+// Connections served at the same time. A later launch sends its request as soon as it connects,
+// so this is far more than real launches ever need; it bounds what idle or hostile local
+// clients can hold (descriptors and at most one message of memory each).
+inline constexpr std::size_t kMaxConcurrentConnections = 64;
+
+struct ServeLimits {
+  // How long one connection may take, from being accepted to having sent its whole request.
+  std::chrono::milliseconds deadline{5000};
+  // When this many are open, a newcomer pushes out the connection accepted longest ago, so
+  // clients that stall cannot shut out a well-formed launch.
+  std::size_t max_connections = kMaxConcurrentConnections;
+};
+
 class PrimaryInstance {
 public:
   using RequestHandler = std::function<void(LaunchRequest)>;
 
   // With `lock` already held: replaces whatever is left at `socket_path` (a crashed instance's
-  // socket), binds and listens there. `read_timeout` bounds how long one connection may take to
-  // send its request.
+  // socket), binds and listens there.
   [[nodiscard]] static std::expected<std::unique_ptr<PrimaryInstance>, HandOverError>
-  listen_with_lock(UniqueFd lock, std::filesystem::path socket_path,
-                   std::chrono::milliseconds read_timeout);
+  listen_with_lock(UniqueFd lock, std::filesystem::path socket_path, ServeLimits limits);
 
   PrimaryInstance(const PrimaryInstance&) = delete;
   PrimaryInstance& operator=(const PrimaryInstance&) = delete;
@@ -46,9 +61,8 @@ public:
 
 private:
   PrimaryInstance(UniqueFd lock, UniqueFd listener, UniqueFd wake, std::filesystem::path path,
-                  dev_t device, ino_t inode, std::chrono::milliseconds read_timeout);
-  void accept_until_stopped(const RequestHandler& handler);
-  void answer(int connection, const RequestHandler& handler) const;
+                  dev_t device, ino_t inode, ServeLimits limits);
+  void serve_until_stopped(const RequestHandler& handler);
 
   UniqueFd lock_;
   UniqueFd listener_;
@@ -58,7 +72,7 @@ private:
   // Identity of the socket file we bound, so that we never remove someone else's.
   dev_t socket_device_;
   ino_t socket_inode_;
-  std::chrono::milliseconds read_timeout_;
+  ServeLimits limits_;
   std::thread thread_;
 };
 

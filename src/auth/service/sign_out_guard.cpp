@@ -1,7 +1,7 @@
 #include "src/auth/service/sign_out_guard.h"
 
+#include "framework/os/atomic_file.h"
 #include "src/auth/service/credential_entry.h"
-#include "src/auth/service/durable_file.h"
 #include "src/auth/service/messages.h"
 
 #include <system_error>
@@ -21,7 +21,9 @@ std::expected<void, std::string> write_sign_out_guard(const std::filesystem::pat
     return fail(kCouldNotWriteGuard);
   std::error_code error;
   std::filesystem::create_directories(service_folder, error);
-  if (error || create_empty_file_durably(service_folder / entry_name))
+  // Written whole and flushed with its folder: a guard must survive a crash, or a void entry could
+  // count as pending again.
+  if (error || !fw::os::write_file_atomically(service_folder / entry_name, ""))
     return fail(kCouldNotWriteGuard);
   return {};
 }

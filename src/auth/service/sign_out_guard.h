@@ -12,8 +12,9 @@ namespace zanto::auth {
 // service_folder / entry_name, service_folder being the guards folder / the service name.
 // Thread contract: blocking file-system calls; any thread. No lock of its own.
 
-// Creates the folder (and those above it) and the empty guard, flushed to stable storage before
-// answering. Failure: kCouldNotWriteGuard.
+// Creates the folder (and those above it) and the empty guard, replacing whatever stood at its
+// place (an earlier guard with content, a link), flushed to stable storage with its folder
+// before answering. Failure: kCouldNotWriteGuard.
 [[nodiscard]] std::expected<void, std::string>
 write_sign_out_guard(const std::filesystem::path& service_folder, std::string_view entry_name);
 

@@ -221,6 +221,73 @@ TEST_F(ProgramTest, ScreenshotShowsTheWebApp) {
   EXPECT_GE(share, 0.05) << "the web app's colour covers " << share << " of the screen";
 }
 
+// Argument text that is too deep, too large or more than one JSON value is refused before
+// anything copies it; the 100 000-deep call once overflowed the main thread's stack.
+TEST_F(ProgramTest, HostileArgumentsAreRefusedAndTheNextCallIsAnswered) {
+  auto web_app = start_web_app({"--scenario", "hostile-args"});
+  auto program = start_program();
+
+  const struct {
+    const char* report;
+    std::string error;
+  } refusals[] = {
+      {"deep", "invalid args for command `plugin:event|listen`: nested deeper than 256 levels"},
+      {"huge", "invalid args for command `plugin:event|emit`: larger than 4 MiB"},
+      {"trailing", "invalid args for command `set_keep_in_background`: not JSON"},
+      {"bom", "invalid args for command `set_keep_in_background`: a byte-order mark before the "
+              "JSON value"},
+  };
+  for (const auto& refusal : refusals) {
+    auto answer = web_app.wait_report(refusal.report, 60s);
+    ASSERT_TRUE(answer) << "no answer to the " << refusal.report << " call";
+    EXPECT_EQ((*answer)["value"]["ok"], false) << answer->dump();
+    EXPECT_EQ((*answer)["value"]["error"], refusal.error);
+  }
+  auto after = web_app.wait_report("after", 30s);
+  ASSERT_TRUE(after) << "the program stopped answering";
+  EXPECT_EQ((*after)["value"]["ok"], true) << after->dump();
+}
+
+// On Linux http://shell.localhost/ reaches whatever listens on loopback port 80: the window must
+// not show it, and no such page may call the program as a local page.
+TEST_F(ProgramTest, AShellLocalhostPageIsNotShownAsALocalPage) {
+  auto web_app = start_web_app({"--scenario", "shell-origin", "--shell-port", "80"});
+  auto program = start_program();
+
+  auto still_here = web_app.wait_report("still-here", 60s);
+  ASSERT_TRUE(still_here) << "the web app was replaced";
+  EXPECT_EQ((*still_here)["value"]["url"], origin_url() + "/");
+  for (const auto& line : web_app.lines) {
+    EXPECT_FALSE(line.contains("shell-request")) << line.dump();
+    if (line.contains("report")) {
+      EXPECT_NE(line["report"].value("name", ""), "shell-page") << line.dump();
+    }
+  }
+}
+
+// Back to a page that the engine keeps in its back/forward cache: the restored document is the
+// same one, with the same bridge token, and must be able to call again.
+TEST_F(ProgramTest, APageRestoredFromTheBackForwardCacheCallsAgain) {
+  auto web_app = start_web_app({"--scenario", "back-forward"});
+  auto program = start_program();
+
+  auto first = web_app.wait_report("first", 60s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ((*first)["value"]["ok"], true) << first->dump();
+  auto second = web_app.wait_report("second", 30s);
+  ASSERT_TRUE(second);
+  EXPECT_EQ((*second)["value"]["ok"], true) << second->dump();
+
+  auto restored = web_app.wait_report("restored", 30s);
+  ASSERT_TRUE(restored) << (web_app.wait_report("reloaded", 1s)
+                                ? "the page was loaded afresh: the back/forward cache was not used"
+                                : "the page never reported after going back");
+  EXPECT_EQ((*restored)["value"]["persisted"], true);
+  EXPECT_EQ((*restored)["value"]["call"]["ok"], true) << restored->dump();
+  EXPECT_EQ((*restored)["value"]["listen"]["ok"], true) << restored->dump();
+  EXPECT_EQ((*restored)["url"], origin_url() + "/");
+}
+
 // The file arrives under the name the server gave it; the same file again gets a numbered name
 // and leaves the first alone. The program reserves each name by creating it empty, so the web
 // view must write over that empty file.

@@ -201,17 +201,17 @@ TEST_F(PendingLoginStoreTest, AGuardThatCannotBeWrittenStopsSaveAndRemoveBeforeT
   EXPECT_EQ(stored(), bytes_of(*write_pending_login_json(sample_login(1))));
 }
 
-TEST_F(PendingLoginStoreTest, AGuardPlaceTakenByALinkIsNotFollowed) {
+TEST_F(PendingLoginStoreTest, AGuardPlaceTakenByALinkIsReplacedNotFollowed) {
   // Writing the guard through a link would empty whatever file it points to.
   const fs::path victim = folder_->path() / "victim";
   std::ofstream(victim) << "keep me";
   fs::create_directories(guard_file().parent_path());
   fs::create_symlink(victim, guard_file());
 
-  EXPECT_EQ(store().remove(kService, kEntry).error(), "Could not protect local sign-out state");
+  ASSERT_TRUE(store().remove(kService, kEntry));
+
   EXPECT_EQ(fs::file_size(victim), 7u);
-  // The link still counts as a guard: nothing is pending.
-  EXPECT_FALSE(store().load(kService, kEntry).value());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(guard_file())));
 }
 
 TEST_F(PendingLoginStoreTest, AGuardThatCannotBeCheckedIsAnError) {

@@ -11,7 +11,7 @@ namespace {
 
 acl::Manifests manifests() {
   acl::Manifest app;
-  for (const char* command : {"taken", "untaken", "slow"})
+  for (const char* command : {"taken", "untaken", "slow", "local_only"})
     app.permissions[std::string("allow-") + command] = {
         std::string("allow-") + command, {command}, {}};
   return {{std::string(acl::kAppManifestKey), app}};
@@ -29,11 +29,15 @@ protected:
     page.remote_urls = {"https://app.example/*"};
     page.windows = {"main"};
     page.permissions = {"allow-taken", "allow-untaken", "allow-slow"};
-    context.permissions = *acl::resolve(context.manifests, {page});
+    acl::Capability local;
+    local.identifier = "local";
+    local.windows = {"main"};
+    local.permissions = {"allow-local_only"};
+    context.permissions = *acl::resolve(context.manifests, {page, local});
 
     Builder builder;
     builder.invoke_handler([](Invocation& call) {
-      if (call.command == "taken") {
+      if (call.command == "taken" || call.command == "local_only") {
         call.responder.resolve(Json{{"window", call.window.label()}});
         return true;
       }
@@ -78,6 +82,35 @@ TEST_F(DispatchTest, AnswersEachKindOfCall) {
 
   page.force_url("main", "https://elsewhere.example/");
   EXPECT_EQ(page.call("main", "taken").value, "Command taken not allowed by ACL");
+}
+
+// Only the origin the backend itself serves is local; the intercepted http(s) form of another
+// backend would reach whatever listens on loopback here.
+TEST_F(DispatchTest, OnlyTheBackendsOwnOriginIsRankedLocal) {
+  auto& page = headless::controller();
+  const auto local = app_->handle().local_page_origin();
+  EXPECT_EQ(local.scheme + "://" + local.host, "app://localhost");
+  const struct {
+    const char* url;
+    bool local;
+  } cases[] = {
+      {"app://localhost/index.html", true},
+      {"app://localhost/nested/page.html?q=1#f", true},
+      {"http://shell.localhost/", false},
+      {"https://shell.localhost/", false},
+      {"https://shell.localhost:8443/", false},
+      {"http://localhost/", false},
+      {"app://elsewhere/index.html", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    page.force_url("main", c.url);
+    auto answer = page.call("main", "local_only");
+    EXPECT_EQ(answer.ok, c.local) << answer.value;
+    if (!c.local) {
+      EXPECT_EQ(answer.value, "Command local_only not allowed by ACL");
+    }
+  }
 }
 
 } // namespace

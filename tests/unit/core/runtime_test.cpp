@@ -3,6 +3,10 @@
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace fw {
 namespace {
@@ -17,6 +21,75 @@ TEST(Runtime, BlockedTasksDoNotHoldUpOthers) {
     runtime.spawn([released] { released.wait(); });
   runtime.spawn([&] { ran.set_value(); });
   EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  release.set_value();
+}
+
+TEST(Runtime, BlockingWorkGetsAThreadUpToTheBoundAndQueuesBeyondIt) {
+  constexpr int kMaxThreads = 4;
+  Runtime runtime(1, kMaxThreads);
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  auto note_thread = [&] {
+    std::lock_guard lock(mutex);
+    threads.insert(std::this_thread::get_id());
+  };
+
+  // Up to the bound, every blocked task has a thread of its own: all of them get to run.
+  std::latch all_blocked(kMaxThreads);
+  for (int i = 0; i < kMaxThreads; ++i)
+    runtime.spawn([&, released] {
+      note_thread();
+      all_blocked.count_down();
+      released.wait();
+    });
+  all_blocked.wait();
+
+  // Beyond it, work waits for a free worker instead of starting more threads.
+  constexpr int kQueued = 8;
+  std::latch queued_done(kQueued);
+  for (int i = 0; i < kQueued; ++i)
+    runtime.spawn([&] {
+      note_thread();
+      queued_done.count_down();
+    });
+  release.set_value();
+  queued_done.wait();
+  EXPECT_EQ(threads.size(), static_cast<std::size_t>(kMaxThreads));
+}
+
+// Calls back into the pool from its destructor, as an owner going away may.
+struct SpawnsWhenDestroyed {
+  Runtime& runtime;
+  std::promise<void>& destroyed;
+  ~SpawnsWhenDestroyed() {
+    runtime.spawn([] {});
+    destroyed.set_value();
+  }
+};
+
+TEST(Runtime, TasksAreDestroyedOutsideThePoolLock) {
+  Runtime runtime(1, 1);
+  // After running.
+  std::promise<void> after_run;
+  auto after_run_done = after_run.get_future();
+  runtime.spawn([guard = std::make_shared<SpawnsWhenDestroyed>(runtime, after_run)] {});
+  EXPECT_EQ(after_run_done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+  // Dropped unstarted at shutdown: the only worker is busy, so the second task is queued.
+  std::promise<void> release;
+  std::promise<void> busy;
+  runtime.spawn([&, released = release.get_future().share()] {
+    busy.set_value();
+    released.wait();
+  });
+  busy.get_future().wait();
+  std::promise<void> dropped;
+  auto dropped_done = dropped.get_future();
+  runtime.spawn([guard = std::make_shared<SpawnsWhenDestroyed>(runtime, dropped)] {});
+  runtime.shutdown();
+  EXPECT_EQ(dropped_done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   release.set_value();
 }
 

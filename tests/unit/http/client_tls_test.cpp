@@ -1,6 +1,6 @@
 // TLS against a local HTTPS fixture with a certificate from a CA made for this test run.
-#include "tests/fixtures/servers/temp_dir.h"
 #include "tests/fixtures/servers/test_certificates.h"
+#include "tests/fixtures/servers/tls_fixture_server.h"
 #include "tests/unit/http/http_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +16,16 @@ using zanto::test::kTestHostName;
 class TlsServerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto folder = zanto::test::TempDir::create();
-    ASSERT_TRUE(folder) << folder.error();
-    folder_.emplace(std::move(*folder));
-    auto certificates = zanto::test::make_test_certificates(folder_->path());
-    ASSERT_TRUE(certificates) << certificates.error();
-    certificates_ = *certificates;
-    auto server = zanto::test::FixtureServer::start(zanto::test::ServerTls{
-        .certificate = certificates_.server_certificate,
-        .private_key = certificates_.server_private_key,
-    });
-    ASSERT_TRUE(server) << server.error();
-    server_.emplace(std::move(*server));
+    auto tls = zanto::test::TlsFixtureServer::start();
+    ASSERT_TRUE(tls) << tls.error();
+    tls_.emplace(std::move(*tls));
+    certificates_ = tls_->certificates;
+    server_ = &tls_->server;
   }
 
-  std::optional<zanto::test::TempDir> folder_;
+  std::optional<zanto::test::TlsFixtureServer> tls_;
   zanto::test::TestCertificates certificates_;
-  std::optional<zanto::test::FixtureServer> server_;
+  zanto::test::FixtureServer* server_ = nullptr;
 };
 
 TEST_F(TlsServerTest, UntrustedCertificateIsTls) {

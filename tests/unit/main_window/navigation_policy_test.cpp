@@ -12,6 +12,8 @@ namespace {
 const std::string kWebApp = "https://app.zanto.io";
 const std::string kHostedSignIn(build_config::kHostedSignInDomain);
 const std::string kGoogleSignIn(build_config::kGoogleSignInHost);
+const fw::LocalPageOrigin kCustomScheme = fw::custom_scheme_local_origin();
+const fw::LocalPageOrigin kHttpsForm{"https", "shell.localhost"};
 
 constexpr auto Allow = NavigationDecision::Allow;
 constexpr auto OpenExternally = NavigationDecision::OpenExternally;
@@ -28,6 +30,8 @@ struct Case {
   std::string origin = kWebApp;
   // The decision when a loopback web-app origin may be shown; only the loopback rows differ.
   std::optional<NavigationDecision> decision_with_loopback = std::nullopt;
+  // The origin under which the backend serves the embedded pages.
+  fw::LocalPageOrigin local = kCustomScheme;
 };
 
 std::string describe(NavigationDecision decision) {
@@ -44,26 +48,38 @@ std::string describe(NavigationDecision decision) {
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      // --- the embedded pages, on either form of the local origin, without a port
+      // --- the embedded pages, on the custom-scheme origin the GTK and headless backends serve
       {"app://localhost/index.html", Allow, false, false},
       {"app://localhost/quick-ask.html?x=1#top", Allow, false, false},
       {"app://localhost/", Allow, false, false},
       {"app://user:secret@localhost/index.html", Allow, false, false},
       {"APP://localhost/index.html", Allow, false, false},
-      {"http://shell.localhost/index.html", Allow, false, false},
-      {"https://shell.localhost/index.html", Allow, true, true},
-      {"HTTPS://SHELL.LOCALHOST/index.html", Allow, true, true},
-      // The parser drops a scheme's default port, so this one has none.
-      {"https://shell.localhost:443/index.html", Allow, true, true},
-      {"https://user@shell.localhost/index.html", Allow, false, false},
       // With an explicit port it is someone else's server: the later rules decide.
       {"app://localhost:8080/index.html", Refuse, false, false},
-      {"http://shell.localhost:8080/index.html", Refuse, false, false},
-      {"https://shell.localhost:8443/index.html", Allow, true, true},
       // Hosts of a non-special scheme keep their case, so this is not the local origin.
       {"app://LOCALHOST/index.html", Refuse, false, false},
       {"app://other/index.html", Refuse, false, false},
       {"http://localhost/index.html", Refuse, false, false},
+      // The intercepted http(s) form is another backend's: here it goes to whatever listens on
+      // loopback, so it is an ordinary web page.
+      {"http://shell.localhost/index.html", Refuse, false, false},
+      {"http://shell.localhost:8080/index.html", Refuse, false, false},
+      {"https://shell.localhost/index.html", Allow, true, true},
+      {"https://shell.localhost:8443/index.html", Allow, true, true},
+      {"https://user@shell.localhost/index.html", Refuse, false, false},
+
+      // --- a backend that serves the embedded pages on the intercepted https form
+      {"https://shell.localhost/index.html", Allow, true, true, kWebApp, std::nullopt, kHttpsForm},
+      {"HTTPS://SHELL.LOCALHOST/index.html", Allow, true, true, kWebApp, std::nullopt,
+       kHttpsForm},
+      // The parser drops a scheme's default port, so this one has none.
+      {"https://shell.localhost:443/index.html", Allow, true, true, kWebApp, std::nullopt,
+       kHttpsForm},
+      {"https://user@shell.localhost/index.html", Allow, false, false, kWebApp, std::nullopt,
+       kHttpsForm},
+      {"http://shell.localhost/index.html", Refuse, false, false, kWebApp, std::nullopt,
+       kHttpsForm},
+      {"app://localhost/index.html", Refuse, false, false, kWebApp, std::nullopt, kHttpsForm},
 
       // --- the web application's own origin
       {"https://app.zanto.io/", Allow, true, true},
@@ -115,7 +131,13 @@ const std::vector<Case>& cases() {
       // Whole host names only.
       {"https://login." + kHostedSignIn + "/", Allow, true, true},
       {"https://" + kGoogleSignIn + ".evil.example/", Allow, true, true},
-      {"https://" + kGoogleSignIn + "./", Allow, true, true},
+      // A fully qualified host, with its trailing dot, is the same host; one dot only.
+      {"https://" + kGoogleSignIn + "./", OpenExternally, true, true},
+      {"https://" + kHostedSignIn + "./login", OpenExternally, true, true},
+      {"https://" + kHostedSignIn + ".:8443/login", OpenExternally, true, true},
+      {"https://ACCOUNTS.google.com./", OpenExternally, true, true},
+      {"https://" + kGoogleSignIn + "../", Allow, true, true},
+      {"https://." + kGoogleSignIn + "/", Allow, true, true},
       {"https://user@" + kGoogleSignIn + "/", Refuse, false, false},
       {"http://" + kGoogleSignIn + "/", Refuse, false, false},
 
@@ -154,12 +176,13 @@ fw::url::Url parse_or_fail(const std::string& text) {
 
 TEST(NavigationPolicy, Table) {
   for (const auto& c : cases()) {
-    SCOPED_TRACE(c.url + " against " + c.origin);
+    SCOPED_TRACE(c.url + " against " + c.origin + " with local pages on " + c.local.scheme +
+                 "://" + c.local.host);
     const auto url = parse_or_fail(c.url);
     const auto origin = parse_or_fail(c.origin);
-    EXPECT_EQ(describe(classify_navigation(url, origin, LoopbackWebApp::Refuse)),
+    EXPECT_EQ(describe(classify_navigation(url, origin, c.local, LoopbackWebApp::Refuse)),
               describe(c.decision));
-    EXPECT_EQ(describe(classify_navigation(url, origin, LoopbackWebApp::Allow)),
+    EXPECT_EQ(describe(classify_navigation(url, origin, c.local, LoopbackWebApp::Allow)),
               describe(c.decision_with_loopback.value_or(c.decision)));
     EXPECT_EQ(is_external_new_window_url(url), c.new_window_opens);
     EXPECT_EQ(is_openable_external_url(url, origin), c.openable);

@@ -1,6 +1,7 @@
 // settings.json: the strict reader as a table of file contents, and the exact written form.
 #include "src/commands/settings.h"
 #include "tests/fixtures/servers/temp_dir_test.h"
+#include "tests/unit/os/file_size_limit.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,6 +40,21 @@ TEST_F(SettingsFolder, ReaderTakesOnlyOneObjectWithTheKeyOnceAsABoolean) {
        R"("keepInBackground":false,"flag":true,"nothing":null})",
        false},
       {"a repeated other key is ignored", R"({"a":1,"a":2,"keepInBackground":false})", false},
+      // Valid JSON that a reader converting to doubles and UTF-8 strings would refuse.
+      {"a number too large for a double", R"({"keepInBackground":false,"x":1e400})", false},
+      {"a negative number too large", R"({"keepInBackground":false,"x":-1e400})", false},
+      {"a number too small for a double", R"({"x":1e-400,"keepInBackground":false})", false},
+      {"a long integer", R"({"x":123456789012345678901234567890,"keepInBackground":false})", false},
+      {"a lone surrogate escape", R"({"keepInBackground":false,"x":"\ud800"})", false},
+      {"a lone low surrogate escape as a key", R"({"\udc00":1,"keepInBackground":false})", false},
+      {"a surrogate pair and other escapes",
+       R"({"x":"\ud83d\ude00\n\/\u00e9","keepInBackground":false})", false},
+      {"deep nesting in another key",
+       "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') +
+           ",\"keepInBackground\":false}",
+       false},
+      {"empty containers and literals",
+       R"({"a":{},"b":[],"c":[{},[],true,null,0,-0.5E+2],"keepInBackground":false})", false},
       {"the key written with an escape", R"({"keep\u0049nBackground":false})", false},
       {"white space around", " \t\r\n" + written_false + "\n\n  \r\n\t", false},
       {"white space inside", "{ \"keepInBackground\" :\n\tfalse }", false},
@@ -70,6 +86,18 @@ TEST_F(SettingsFolder, ReaderTakesOnlyOneObjectWithTheKeyOnceAsABoolean) {
       {"a bare boolean", "false", true},
       {"invalid UTF-8 in another value", "{\"name\":\"\xff\",\"keepInBackground\":false}", true},
       {"UTF-16", std::string("{\0\"\0k\0", 6), true},
+      {"a leading zero", R"({"x":01,"keepInBackground":false})", true},
+      {"a bare minus", R"({"x":-,"keepInBackground":false})", true},
+      {"a dot without digits", R"({"x":1.,"keepInBackground":false})", true},
+      {"an exponent without digits", R"({"x":1e+,"keepInBackground":false})", true},
+      {"a short escape", R"({"x":"\u12","keepInBackground":false})", true},
+      {"an unknown escape", R"({"x":"\q","keepInBackground":false})", true},
+      {"a raw control character in a string", "{\"x\":\"a\tb\",\"keepInBackground\":false}", true},
+      {"a surrogate encoded in UTF-8", "{\"x\":\"\xED\xA0\x80\",\"keepInBackground\":false}", true},
+      {"unclosed nesting in another key",
+       "{\"x\":" + std::string(1000, '[') + ",\"keepInBackground\":false}", true},
+      {"a mismatched bracket", R"({"x":[1},"keepInBackground":false})", true},
+      {"a missing value", R"({"x":,"keepInBackground":false})", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,6 +144,21 @@ TEST_F(SettingsFolder, WriteFailuresSayCouldNotSaveSettings) {
   auto unwritable = save_settings(folder(), false);
   ASSERT_FALSE(unwritable);
   EXPECT_EQ(unwritable.error().message, "Could not save settings");
+}
+
+TEST_F(SettingsFolder, AWriteThatFailsPartWayKeepsThePreviousChoice) {
+  ASSERT_TRUE(save_settings(folder(), false));
+  {
+    // Room for a third of the new file, as on a disk that fills up during the write.
+    const fw::test::FileSizeLimit full_disk(10);
+    auto saved = save_settings(folder(), true);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message, "Could not save settings");
+  }
+  EXPECT_EQ(read(), "{\n  \"keepInBackground\": false\n}");
+  EXPECT_FALSE(load_settings(folder()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1)
+      << "the temporary file is removed";
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The hand-over between real, separate launches of a small program around it.
 
+#include "framework/plugins/single_instance/primary_instance.h"
+#include "framework/plugins/single_instance/wire_format.h"
 #include "tests/unit/single_instance/child_process.h"
 #include "tests/unit/single_instance/temp_folder.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -60,6 +63,30 @@ protected:
   }
 
   fs::path socket_path() const { return runtime_ / "test.app.sock"; }
+
+  // A client of the running instance that sends `bytes` and then stalls. Its reads are bounded
+  // so that a connection the server never closes fails the test instead of hanging it.
+  UniqueFd stalled_client(const std::string& bytes = {}) const {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const timeval bound{20, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket_path().c_str());
+    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    if (!bytes.empty()) {
+      EXPECT_EQ(::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(bytes.size()));
+    }
+    return fd;
+  }
+
+  // True when the server closed `client` without answering it.
+  static bool closed_unanswered(const UniqueFd& client) {
+    char answer = 0;
+    const auto got = ::recv(client.get(), &answer, 1, 0);
+    return got == 0 || (got < 0 && errno == ECONNRESET);
+  }
 
   test::TempFolder runtime_;
   test::TempFolder fallback_parent_;
@@ -173,6 +200,69 @@ TEST_F(HandOverProcessTest, SimultaneousLaunchesElectExactlyOneRunningInstance) 
     for (auto& each : launches)
       EXPECT_EQ(each->wait(), 0);
   }
+}
+
+TEST_F(HandOverProcessTest, StalledClientsDoNotHoldUpALaterLaunch) {
+  auto primary = launch_primary(runtime_.path());
+  const std::string message = encode_request({{"dripped"}, "/"});
+
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 50; ++i)
+    idle.push_back(stalled_client());
+  // One sends its request a few bytes at a time; one announces a long message and stops.
+  auto slow_drip = stalled_client(message.substr(0, 6));
+  auto announced = stalled_client(message.substr(0, kLengthPrefixBytes));
+
+  auto later = launch({"zanto-desktop://open?path=/a"});
+  EXPECT_EQ(later->read_line(), "handed-over");
+  EXPECT_EQ(later->wait(), 0);
+  EXPECT_EQ(next_request(*primary)["args"], nlohmann::json({"zanto-desktop://open?path=/a"}));
+
+  // The slow one is still being served, and is answered once its last byte arrives.
+  for (std::size_t at = 6; at < message.size(); ++at)
+    ASSERT_EQ(::send(slow_drip.get(), &message[at], 1, MSG_NOSIGNAL), 1);
+  char answer = 0;
+  EXPECT_EQ(::recv(slow_drip.get(), &answer, 1, 0), 1);
+  EXPECT_EQ(answer, kAcknowledgement);
+  EXPECT_EQ(next_request(*primary)["args"], nlohmann::json({"dripped"}));
+
+  primary->close_input();
+  EXPECT_EQ(primary->wait(), 0);
+}
+
+TEST_F(HandOverProcessTest, BeyondTheCapTheOldestStalledClientsMakeRoom) {
+  auto primary = launch({"primary"}, {.flags = {"--max-connections", "4"}});
+  ASSERT_TRUE(primary->read_line());
+
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 20; ++i)
+    idle.push_back(stalled_client());
+  auto later = launch({"past-the-cap"});
+  EXPECT_EQ(later->read_line(), "handed-over");
+  EXPECT_EQ(next_request(*primary)["args"], nlohmann::json({"past-the-cap"}));
+
+  // All 20 were taken before the launch, in order; all but the 4 newest were pushed out.
+  for (int i = 0; i < 16; ++i)
+    EXPECT_TRUE(closed_unanswered(idle[i])) << "client " << i;
+  primary->close_input();
+  EXPECT_EQ(primary->wait(), 0);
+}
+
+TEST_F(HandOverProcessTest, AStalledClientIsClosedAtItsDeadline) {
+  // A short deadline, so that the test need not wait out the real one.
+  auto primary = launch({"primary"}, {.flags = {"--timeout-ms", "100"}});
+  ASSERT_TRUE(primary->read_line());
+  const std::string message = encode_request({{"never finished"}, "/"});
+  auto idle = stalled_client();
+  auto partial = stalled_client(message.substr(0, message.size() - 1));
+  EXPECT_TRUE(closed_unanswered(idle));
+  EXPECT_TRUE(closed_unanswered(partial));
+
+  auto later = launch({"after-deadline"});
+  EXPECT_EQ(later->read_line(), "handed-over");
+  EXPECT_EQ(next_request(*primary)["args"], nlohmann::json({"after-deadline"}));
+  primary->close_input();
+  EXPECT_EQ(primary->wait(), 0);
 }
 
 TEST_F(HandOverProcessTest, ALaterLaunchGivesUpOnAnInstanceThatDoesNotAnswer) {

@@ -134,7 +134,7 @@ TEST_F(PrimaryInstanceTest, IgnoresRequestsFromAnotherUser) {
   const auto socket_path = shared / "test.app.sock";
   UniqueFd lock(::open((shared / "test.app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   ASSERT_EQ(::flock(lock.get(), LOCK_EX), 0);
-  auto primary = PrimaryInstance::listen_with_lock(std::move(lock), socket_path, 5s);
+  auto primary = PrimaryInstance::listen_with_lock(std::move(lock), socket_path, {.deadline = 5s});
   ASSERT_TRUE(primary) << primary.error().message;
   fs::permissions(socket_path, fs::perms::all);
   Inbox inbox;
@@ -215,8 +215,8 @@ TEST_F(PrimaryInstanceTest, ALaunchBetweenLockAndListenWaitsForTheHolder) {
         lock.reset();
         return;
       }
-      auto primary =
-          PrimaryInstance::listen_with_lock(std::move(lock), runtime_ / "test.app.sock", 5s);
+      auto primary = PrimaryInstance::listen_with_lock(std::move(lock), runtime_ / "test.app.sock",
+                                                       {.deadline = 5s});
       ASSERT_TRUE(primary);
       holder_instance = std::move(*primary);
       holder_instance->start([&](LaunchRequest request) { inbox.add(std::move(request)); });

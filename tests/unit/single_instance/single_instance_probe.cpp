@@ -1,7 +1,7 @@
 // A tiny program around the hand-over, so tests can launch it as real, separate processes.
 //
-//   single_instance_probe --id ID [--fallback-parent DIR] [--timeout-ms N] [--wait-for-go]
-//                         [-- ARG...]
+//   single_instance_probe --id ID [--fallback-parent DIR] [--timeout-ms N]
+//                         [--max-connections N] [--wait-for-go] [-- ARG...]
 //
 // The socket folder comes from XDG_RUNTIME_DIR as in a real program. One line on standard
 // output tells what happened:
@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
       options.folders.fallback_parent = value;
     else if (flag == "--timeout-ms")
       options.answer_timeout = std::chrono::milliseconds(std::stoi(value));
+    else if (flag == "--max-connections")
+      options.max_connections = static_cast<std::size_t>(std::stoul(value));
     else {
       std::cerr << "unknown flag " << flag << "\n";
       return 64;

@@ -1,7 +1,8 @@
 // Relay between the page's document and the native handler. Runs in an isolated script world in
-// the top frame only; page scripts cannot see it or its message handler. Each document gets a
-// random token, announced to the native side first thing, so every request is tagged with the
-// document that sent it and a request from a document that has gone can be refused.
+// the top frame only; page scripts cannot see it, its token or its message handler. Each
+// document gets a random token, which the native side reads from this world when the document
+// is committed (again after a restore from the back/forward cache), so every request is tagged
+// with the document that sent it and a request from a document that has gone is refused.
 (() => {
   'use strict';
   const REQUEST = '__fw:request';
@@ -18,8 +19,6 @@
     );
   }
 
-  handler.postMessage(JSON.stringify({ kind: 'hello', token })).catch(() => {});
-
   document.addEventListener(REQUEST, (event) => {
     if (typeof event.detail !== 'string') return;
     let request;
@@ -29,8 +28,10 @@
       return;
     }
     if (typeof request.cmd !== 'string' || typeof request.args !== 'string') return;
+    // Sent as an object of strings: the native side checks the argument text's size before it
+    // copies or parses anything.
     const message = { kind: 'invoke', token, cmd: request.cmd, args: request.args };
-    handler.postMessage(JSON.stringify(message)).then(
+    handler.postMessage(message).then(
       (reply) => {
         let settled;
         try {
@@ -45,8 +46,9 @@
     );
   });
 
-  // Called by the native side to hand an event to this document only.
+  // Read by the native side (token) and called by it to hand an event to this document only.
   globalThis.__fwRelay = Object.freeze({
+    token,
     deliver(forToken, messageJson) {
       if (forToken !== token) return;
       document.dispatchEvent(new CustomEvent(EVENT, { detail: messageJson }));

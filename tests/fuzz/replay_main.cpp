@@ -1,6 +1,6 @@
 // Runs the fuzz target's body without libFuzzer, so ordinary (g++) builds check it too.
 //
-//   url_fuzz_replay PATH...   (jwt_fuzz_replay shares this file)
+//   NAME_fuzz_replay PATH...
 //
 // A directory contributes each file in it as one input; a .json case file contributes each case's
 // "input"; any other file is one input. Prints the closing count and exits non-zero when a path

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace fw::single_instance {
+namespace fw::os {
 
 class UniqueFd {
 public:
@@ -24,6 +24,8 @@ public:
 
   [[nodiscard]] int get() const { return fd_; }
   [[nodiscard]] bool valid() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it, for a caller that must see close's result.
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
     if (fd_ >= 0)
       ::close(fd_);
@@ -34,4 +36,4 @@ private:
   int fd_ = -1;
 };
 
-} // namespace fw::single_instance
+} // namespace fw::os

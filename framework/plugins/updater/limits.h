@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+namespace fw::updater {
+
+// Bounds on what a release server may make the updater hold. A package is kept in memory until
+// it is verified, so its cap is what a hostile server can cost us at most.
+inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;      // 1 MiB
+inline constexpr std::size_t kMaxPackageBytes = 256 * 1024 * 1024; // 256 MiB
+// A manifest is an object of objects; anything nested deeper than this is not one.
+inline constexpr std::size_t kMaxManifestDepth = 16;
+// A base64 signature or key text; minisign's own comment limits keep real ones far below this.
+inline constexpr std::size_t kMaxMinisignTextBytes = 16 * 1024;
+// Longer than any version a release would carry; bounds the parser's work and the error text.
+inline constexpr std::size_t kMaxVersionLength = 256;
+
+} // namespace fw::updater
