@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test: unit and integration tests under AddressSanitizer and UBSan, the page tests,
-# a bounded fuzzing run, and the end-to-end tests in a private X and D-Bus session.
+# Runs every test from one build tree (the test preset: sanitizers, test-only hooks, the headless
+# program and the GTK program pointed at local fixtures):
+#   unit, integration and page tests;
+#   the end-to-end tests, in a private X, D-Bus, keyring and network session;
+#   a bounded fuzzing run (a clang tree that builds only the fuzz targets).
+# Every stage runs; the status is non-zero when any failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -8,14 +12,9 @@ scripts/install-deps.sh test
 
 cmake --preset test >/dev/null
 cmake --build --preset test
-ctest --preset test
 
-if [ -f tests/e2e/CMakeLists.txt ]; then
-  cmake --preset e2e >/dev/null
-  cmake --build --preset e2e
-  tests/e2e/run_session.sh ctest --preset e2e
-fi
-
-if [ -x tests/fuzz/run_fuzzers.sh ]; then
-  tests/fuzz/run_fuzzers.sh 30
-fi
+status=0
+ctest --preset test || status=1
+tests/e2e/run_session.sh ctest --preset e2e || status=1
+tests/fuzz/run_fuzzers.sh 30 || status=1
+exit "$status"

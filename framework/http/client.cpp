@@ -37,7 +37,7 @@ std::expected<Client, Failure> Client::create(ClientSettings settings) {
   return Client(std::move(settings));
 }
 
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
 std::expected<Client, Failure> Client::create(ClientSettings settings,
                                               TransportOverrides overrides) {
   auto client = create(std::move(settings));
@@ -95,7 +95,7 @@ std::expected<Response, Failure> Client::send(const Request& request) const {
   if (auto configured = transfer.configure(settings_); !configured) {
     return std::unexpected(std::move(configured.error()));
   }
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
   if (auto applied = transfer.apply(overrides_); !applied) {
     return std::unexpected(std::move(applied.error()));
   }

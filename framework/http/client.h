@@ -18,13 +18,13 @@ namespace fw::http {
 // no signals. Request callbacks run on the calling thread during the call.
 //
 // TLS: the peer certificate and host name are always verified, and TLS 1.2 is the minimum; there
-// is no switch to turn that off. Test builds (ZANTO_TEST_BUILD) alone can map host names to
+// is no switch to turn that off. Test builds (FW_TEST_BUILD) alone can map host names to
 // local addresses and trust a test CA, through TransportOverrides.
 class Client {
 public:
   // Fails with FailureKind::Other on invalid settings or when libcurl cannot be set up.
   [[nodiscard]] static std::expected<Client, Failure> create(ClientSettings settings);
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
   [[nodiscard]] static std::expected<Client, Failure> create(ClientSettings settings,
                                                              TransportOverrides overrides);
 #endif
@@ -45,7 +45,7 @@ private:
   explicit Client(ClientSettings settings) : settings_(std::move(settings)) {}
 
   ClientSettings settings_;
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
   TransportOverrides overrides_;
 #endif
 };

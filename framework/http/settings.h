@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -29,7 +29,7 @@ struct ClientSettings {
   std::optional<std::size_t> max_body_bytes;
 };
 
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
 // Test builds only: lets tests reach local fixture servers under real host names over real,
 // verified TLS. Release builds have no such type, so nothing there can redirect a host or add
 // trust.

@@ -149,7 +149,7 @@ std::expected<void, Failure> Transfer::set_method_and_headers() {
   return check.result();
 }
 
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
 std::expected<void, Failure> Transfer::apply(const TransportOverrides& overrides) {
   CURL* easy = easy_.get();
   OptionErrors check;

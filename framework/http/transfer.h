@@ -28,7 +28,7 @@ public:
   Transfer& operator=(const Transfer&) = delete;
 
   [[nodiscard]] std::expected<void, Failure> configure(const ClientSettings& settings);
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
   [[nodiscard]] std::expected<void, Failure> apply(const TransportOverrides& overrides);
 #endif
   [[nodiscard]] std::expected<Response, Failure> perform();
@@ -50,7 +50,7 @@ private:
   const Request& request_;
   EasyHandle easy_;
   StringList header_list_;
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
   StringList connect_to_list_;
 #endif
   ResponseHeadParser head_;

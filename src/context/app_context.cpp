@@ -12,7 +12,7 @@ fw::Context build_app_context(fw::AssetSet assets) {
   fw::Context context;
   auto& config = context.config;
   config.product_name = "Zanto";
-  config.version = "1.0.0";
+  config.version = std::string(build_config::kVersion);
   config.identifier = std::string(build_config::kAppIdentifier);
   config.content_security_policy =
       "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'";
@@ -23,7 +23,10 @@ fw::Context build_app_context(fw::AssetSet assets) {
 
   context.assets = std::move(assets);
   context.package =
-      fw::PackageInfo{"Zanto", fw::SemVer{1, 0, 0, "", ""}, "", "", "zanto-desktop-app"};
+      fw::PackageInfo{"Zanto",
+                      fw::SemVer{build_config::kVersionMajor, build_config::kVersionMinor,
+                                 build_config::kVersionPatch, "", ""},
+                      "", "", "zanto-desktop-app"};
   context.manifests = permission_manifests();
   auto resolved = fw::acl::resolve(context.manifests, local_capabilities());
   if (!resolved) {

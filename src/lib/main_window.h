@@ -10,6 +10,7 @@
 #include "framework/core/app.h"
 #include "framework/core/window.h"
 #include "framework/url/url.h"
+#include "src/context/build_config.h"
 
 #include <string>
 #include <string_view>
@@ -17,10 +18,10 @@
 namespace zanto {
 
 // A fixed browser identity, not the installed runtime's, so the web application sees the same
-// text on every machine; the product token's version is written out on purpose.
+// text on every machine; only the product token follows the program's version.
 inline constexpr std::string_view kMainWindowUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 ZantoDesktop/1.0.0";
+    "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 ZantoDesktop/" ZANTO_VERSION_TEXT;
 
 // Builds and registers window "main". Fails with the framework's window-building error as is.
 [[nodiscard]] fw::Result<> create_main_window(const fw::AppHandle& app);

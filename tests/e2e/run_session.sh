@@ -6,7 +6,12 @@
 #   dunst (org.freedesktop.Notifications) and status-notifier-watcher (tray host bus name).
 # XDG folders point into a temporary directory so nothing touches the user's own.
 #
-#   tests/e2e/run_session.sh ctest --test-dir build -L e2e --output-on-failure
+# The session has network and PID namespaces of its own: the fixture web app's fixed address
+# (127.0.0.2:47813, compiled into the test build) cannot collide with another run on the machine,
+# and when the session ends, however it ends, the kernel ends every process left in it.
+# Needs root or unprivileged user namespaces, and `ip` (iproute2).
+#
+#   tests/e2e/run_session.sh ctest --preset e2e
 #
 # The command's exit status is the script's.
 set -euo pipefail
@@ -14,6 +19,18 @@ set -euo pipefail
 if [[ $# -eq 0 ]]; then
   echo "usage: $0 COMMAND [ARGS...]" >&2
   exit 2
+fi
+
+if [[ -z "${FW_SESSION_NAMESPACES:-}" ]]; then
+  as_root=()
+  [[ $EUID -eq 0 ]] || as_root=(--user --map-root-user)
+  # --kill-child: should this script be killed, its child (the namespace's first process) goes
+  # too, and with it the whole namespace.
+  FW_SESSION_NAMESPACES=1 exec unshare "${as_root[@]}" --net --pid --mount-proc --fork \
+    --kill-child -- bash "$0" "$@"
+fi
+if [[ "${1:-}" != "--inside-bus" ]]; then
+  ip link set lo up
 fi
 
 wait_for_bus_name() { # NAME: waits (bounded) until NAME is owned on the session bus

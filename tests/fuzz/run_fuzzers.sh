@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and fuzzes each for the given number of seconds.
+# Builds the libFuzzer targets (and only them: the tests are off in this tree) with clang and
+# fuzzes each for the given number of seconds.
 #   tests/fuzz/run_fuzzers.sh 30
 set -euo pipefail
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/fuzz"
 CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$build" -G Ninja -DZANTO_FUZZ=ON \
-  -DZANTO_BUILD_GTK=OFF -DZANTO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DZANTO_BUILD_TESTS=OFF -DZANTO_BUILD_GTK=OFF -DZANTO_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target url_fuzz jwt_fuzz pending_login_fuzz semver_fuzz manifest_fuzz minisign_fuzz
 # The seed corpus is only read; what the fuzzer finds goes to a scratch folder.
 scratch=$(mktemp -d)

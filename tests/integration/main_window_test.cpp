@@ -35,8 +35,8 @@ TEST(MainWindow, SetupBuildsItWithItsSettingsOnTheLoaderPage) {
   EXPECT_EQ(spec.min_inner_size->height, 640);
   EXPECT_EQ(spec.user_agent,
             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-            "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 ZantoDesktop/1.0.0");
-  EXPECT_EQ(spec.user_agent.size(), 144u);
+            "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 ZantoDesktop/" +
+                std::string(build_config::kVersion));
   EXPECT_FALSE(spec.background_throttling);
   EXPECT_TRUE(spec.on_navigation);
   EXPECT_TRUE(spec.on_new_window);
@@ -128,9 +128,12 @@ TEST(MainWindow, NewWindowRequestsNeverOpenAWindow) {
     std::string url;
     std::string opened;
   };
+  // Only https pages go to the browser, the web app's own included (the test build's web app
+  // is a plain-http local fixture).
+  const bool secure_web_app = app_origin().scheme() == "https";
   const std::vector<Case> cases = {
       {"https://outside.example/article", "https://outside.example/article"},
-      {web_app("/post/1"), web_app("/post/1")},
+      {web_app("/post/1"), secure_web_app ? web_app("/post/1") : ""},
       {"mailto:team@zanto.io", "mailto:team@zanto.io"},
       {"https://user@outside.example/", ""},
       {"http://outside.example/", ""},

@@ -9,6 +9,8 @@
 #include "tests/integration/support/subprocess.h"
 #include "tests/integration/support/windows.h"
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -20,6 +22,29 @@ const std::string kLoader = "app://localhost/index.html";
 
 std::string web_app(const std::string& path) {
   return app_origin().origin().serialize() + path;
+}
+
+// The web app's origin spelled with some parts changed, so the cases hold for whichever origin
+// the build is configured with (the test build's is a local fixture's).
+struct OriginSpelling {
+  std::string scheme;
+  std::string userinfo; // with its "@"
+  std::string host;
+  std::string port; // with its ":"
+  std::string text(const std::string& path) const {
+    return scheme + "://" + userinfo + host + port + path;
+  }
+};
+
+OriginSpelling web_app_spelling() {
+  const auto origin = app_origin();
+  const auto port = origin.port();
+  return {origin.scheme(), "", origin.host()->serialize(),
+          port ? ":" + std::to_string(*port) : std::string()};
+}
+
+std::string other_scheme(const std::string& scheme) {
+  return scheme == "https" ? "http" : "https";
 }
 
 TEST(Startup, SetupSetsTheCredentialGuardsFolderWithoutCreatingIt) {
@@ -66,8 +91,12 @@ TEST(Startup, PermissionCheckAndGuardsAnswerEachCaller) {
       {"main", "https://outside.example/", "plugin:event|listen", false,
        "Command plugin:event|listen not allowed by ACL"},
       {"other", kLoader, "probe_web_app", false, "Command probe_web_app not allowed by ACL"},
-      {"main", "http://app.zanto.io/", "plugin:event|listen", false,
-       "Command plugin:event|listen not allowed by ACL"},
+      {"main", [] {
+         auto other = web_app_spelling();
+         other.scheme = other_scheme(other.scheme);
+         return other.text("/");
+       }(),
+       "plugin:event|listen", false, "Command plugin:event|listen not allowed by ACL"},
   };
   for (const auto& c : cases) {
     show_page(app, c.label, c.url);
@@ -89,17 +118,37 @@ TEST(Startup, GuardsAdmitOnlyTheirOwnWindowAndOrigin) {
     std::string quick_ask; // "" when admitted
   };
   const std::string refused = "Native commands are available only to Zanto";
+  const auto own = web_app_spelling();
+  auto explicit_port = own;
+  explicit_port.port = ":" + std::to_string(app_origin().port().value_or(
+                                  fw::url::default_port(own.scheme).value_or(0)));
+  auto upper_case = own;
+  std::ranges::transform(upper_case.host, upper_case.host.begin(),
+                         [](unsigned char c) { return std::toupper(c); });
+  auto scheme = own;
+  scheme.scheme = other_scheme(own.scheme);
+  auto port = own;
+  port.port = own.port == ":8443" ? ":8444" : ":8443";
+  // A host that holds the web app's host: a subdomain, or for an address a longer one.
+  auto containing = own;
+  containing.host = std::isdigit(static_cast<unsigned char>(own.host.back()))
+                        ? own.host + "0"
+                        : "sub." + own.host;
+  auto user = own;
+  user.userinfo = "user@";
+  auto password = own;
+  password.userinfo = ":secret@";
   const std::vector<Case> cases = {
       {"main", web_app("/"), "", "Not allowed"},
       {"main", web_app("/deep/path?q=1#frag"), "", "Not allowed"},
-      {"main", "https://app.zanto.io:443/x", "", "Not allowed"},
-      {"main", "https://APP.zanto.io/x", "", "Not allowed"},
-      {"main", "http://app.zanto.io/", refused, "Not allowed"},
-      {"main", "https://app.zanto.io:8443/", refused, "Not allowed"},
-      {"main", "https://sub.app.zanto.io/", refused, "Not allowed"},
-      {"main", "https://user@app.zanto.io/", refused, "Not allowed"},
-      {"main", "https://:secret@app.zanto.io/", refused, "Not allowed"},
-      {"main", "blob:https://app.zanto.io/0d2c-uuid", "", "Not allowed"},
+      {"main", explicit_port.text("/x"), "", "Not allowed"},
+      {"main", upper_case.text("/x"), "", "Not allowed"},
+      {"main", scheme.text("/"), refused, "Not allowed"},
+      {"main", port.text("/"), refused, "Not allowed"},
+      {"main", containing.text("/"), refused, "Not allowed"},
+      {"main", user.text("/"), refused, "Not allowed"},
+      {"main", password.text("/"), refused, "Not allowed"},
+      {"main", "blob:" + web_app("/0d2c-uuid"), "", "Not allowed"},
       {"main", "about:blank", refused, "Not allowed"},
       {"main", "data:text/html,hi", refused, "Not allowed"},
       {"main", kLoader, refused, "Not allowed"},

@@ -57,10 +57,6 @@ GtkPlatform::~GtkPlatform() {
   windows_.clear();
   trays_.clear();
   context_.reset();
-  if (tray_icon_dir_) {
-    std::error_code ignored;
-    std::filesystem::remove_all(*tray_icon_dir_, ignored);
-  }
 }
 
 Result<> GtkPlatform::init(PlatformHost& host) {
@@ -372,7 +368,7 @@ Result<> GtkPlatform::set_menu_item_text(const std::string& id, const std::strin
     if (auto* menu = window->menu())
       found = menu->set_text(id, text) || found;
   for (auto& [tray_id, tray] : trays_)
-    found = tray->menu().set_text(id, text) || found;
+    found = tray->set_menu_item_text(id, text) || found;
   if (!found)
     return fail("Menu item " + id + " not found");
   return {};
@@ -386,29 +382,15 @@ Result<> GtkPlatform::set_menu_item_enabled(const std::string& id, bool enabled)
     if (auto* menu = window->menu())
       found = menu->set_enabled(id, enabled) || found;
   for (auto& [tray_id, tray] : trays_)
-    found = tray->menu().set_enabled(id, enabled) || found;
+    found = tray->set_menu_item_enabled(id, enabled) || found;
   if (!found)
     return fail("Menu item " + id + " not found");
   return {};
 }
 
-Result<std::filesystem::path> GtkPlatform::tray_icon_dir() {
-  if (tray_icon_dir_)
-    return *tray_icon_dir_;
-  // A private (0700) folder: the icon file's path is published on the session bus.
-  std::string pattern = std::string(g_get_user_runtime_dir()) + "/fw-tray-XXXXXX";
-  if (!g_mkdtemp_full(pattern.data(), 0700))
-    return fail("Could not create a folder for the tray icon");
-  tray_icon_dir_ = pattern;
-  return *tray_icon_dir_;
-}
-
 Result<> GtkPlatform::create_tray(const TraySpec& spec) {
   if (trays_.contains(spec.id))
     return fail("A tray icon with the id " + spec.id + " already exists");
-  auto dir = tray_icon_dir();
-  if (!dir)
-    return std::unexpected(dir.error());
   MenuActions actions;
   const std::string tray_id = spec.id;
   actions.on_item = [this, tray_id](const std::string& item_id) {
@@ -418,7 +400,10 @@ Result<> GtkPlatform::create_tray(const TraySpec& spec) {
   actions.on_predefined = [this](PredefinedItem which) {
     post([this, which] { run_predefined(last_focused_, which); });
   };
-  auto tray = TrayIcon::create(spec, std::move(actions), *dir);
+  auto on_click = [this, tray_id] {
+    post([this, tray_id] { host_->on_tray_event(tray_id, TrayEventKind::Click); });
+  };
+  auto tray = TrayIcon::create(spec, std::move(actions), std::move(on_click));
   if (!tray)
     return std::unexpected(tray.error());
   trays_.emplace(spec.id, std::move(*tray));

@@ -96,7 +96,6 @@ private:
   MenuActions window_menu_actions(const std::string& label);
   void run_predefined(const std::string& label, PredefinedItem which);
   void start_download(WebKitDownload* download);
-  Result<std::filesystem::path> tray_icon_dir();
 
   PlatformHost* host_ = nullptr;
   MainLoop loop_;
@@ -105,7 +104,6 @@ private:
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::optional<Menu> app_menu_;
   std::map<std::string, std::unique_ptr<TrayIcon>> trays_;
-  std::optional<std::filesystem::path> tray_icon_dir_;
   std::string last_focused_;
   GlobalShortcuts shortcuts_;
   SecretCredentialStore credentials_;

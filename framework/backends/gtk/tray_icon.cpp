@@ -1,65 +1,135 @@
 #include "framework/backends/gtk/tray_icon.h"
 
-#include <atomic>
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <system_error>
+#include "framework/backends/gtk/sni_pixmap.h"
 
 namespace fw::gtk {
+namespace {
 
-Result<> write_png(const std::filesystem::path& file, const std::vector<std::uint8_t>& rgba,
-                   std::uint32_t width, std::uint32_t height) {
-  if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4)
-    return fail("The tray icon must be width * height RGBA pixels");
-  // The pixbuf borrows the caller's pixels for the duration of the save.
-  auto pixbuf = adopt(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               static_cast<int>(width), static_cast<int>(height),
-                                               static_cast<int>(width * 4), nullptr, nullptr));
-  GErrorSlot error;
-  if (!gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", error.out(), nullptr))
-    return fail(std::string("Could not write the tray icon: ") + error.message());
-  return {};
+// Hosts that list an item by its bus name alone look for it at this path.
+constexpr const char* kFirstItemPath = "/StatusNotifierItem";
+
+std::string next_item_path() {
+  static unsigned serial = 0;
+  return ++serial == 1 ? std::string(kFirstItemPath)
+                       : std::string(kFirstItemPath) + "/" + std::to_string(serial);
 }
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySpec& spec, MenuActions actions,
-                                                   const std::filesystem::path& icon_dir) {
-  // A new file name per icon: hosts cache icons by name.
-  static std::atomic<unsigned> serial{0};
-  const std::string id = spec.id.empty() ? "tray" : spec.id;
-  auto icon_file = icon_dir / (id + "-" + std::to_string(++serial) + ".png");
-  if (auto written = write_png(icon_file, spec.icon_rgba, spec.icon_width, spec.icon_height);
-      !written)
-    return std::unexpected(written.error());
+} // namespace
 
-  auto indicator = adopt(
-      app_indicator_new(id.c_str(), icon_file.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
-  std::unique_ptr<TrayIcon> tray(new TrayIcon(std::move(indicator), std::move(actions), icon_file));
-  tray->set_tooltip(spec.tooltip);
-  tray->set_menu(spec.menu);
-  app_indicator_set_status(tray->indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySpec& spec, MenuActions actions,
+                                                   std::function<void()> on_click) {
+  auto argb = rgba_to_sni_argb(spec.icon_rgba, spec.icon_width, spec.icon_height);
+  if (!argb)
+    return std::unexpected(argb.error());
+  StatusNotifierItem::Icon icon{static_cast<std::int32_t>(spec.icon_width),
+                                static_cast<std::int32_t>(spec.icon_height), std::move(*argb)};
+  std::unique_ptr<TrayIcon> tray(new TrayIcon(spec, std::move(icon), std::move(actions),
+                                              std::move(on_click), next_item_path()));
+  tray->bus_pending_ = adopt(g_cancellable_new());
+  g_bus_get(G_BUS_TYPE_SESSION, tray->bus_pending_.get(), on_bus, tray.get());
   return tray;
 }
 
-TrayIcon::TrayIcon(GObjectPtr<AppIndicator> indicator, MenuActions actions,
-                   std::filesystem::path icon_file)
-    : indicator_(std::move(indicator)), actions_(std::move(actions)),
-      icon_file_(std::move(icon_file)) {}
+TrayIcon::TrayIcon(const TraySpec& spec, StatusNotifierItem::Icon icon, MenuActions actions,
+                   std::function<void()> on_click, std::string object_path)
+    : spec_(spec), icon_(std::move(icon)), actions_(std::move(actions)),
+      on_click_(std::move(on_click)), object_path_(std::move(object_path)) {
+  set_menu(spec.menu);
+}
 
 TrayIcon::~TrayIcon() {
-  app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
-  indicator_.reset();
-  menu_.reset();
-  std::error_code ignored;
-  std::filesystem::remove(icon_file_, ignored);
+  g_cancellable_cancel(bus_pending_.get());
+  watch_.reset();
+  item_.reset();
+  fallback_.reset();
+  popup_.reset();
+  exported_menu_.reset();
+}
+
+void TrayIcon::on_bus(GObject*, GAsyncResult* result, gpointer data) {
+  GErrorSlot error;
+  auto connection = adopt(g_bus_get_finish(result, error.out()));
+  // A cancelled request's tray is gone: `data` is not touched then.
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    return;
+  auto* self = static_cast<TrayIcon*>(data);
+  if (!connection) {
+    self->set_hosted(false);
+    return;
+  }
+  self->publish(std::move(connection));
+}
+
+void TrayIcon::publish(GObjectPtr<GDBusConnection> connection) {
+  connection_ = std::move(connection);
+  StatusNotifierItem::Callbacks callbacks;
+  callbacks.on_activate = [this] { on_click_(); };
+  callbacks.on_context_menu = [this](std::int32_t, std::int32_t) { popup_menu(); };
+  auto item = StatusNotifierItem::export_on(connection_.get(), object_path_, spec_.id, icon_,
+                                            spec_.tooltip, exported_menu_->object_path(),
+                                            std::move(callbacks));
+  if (!item) {
+    set_hosted(false);
+    return;
+  }
+  item_ = std::move(*item);
+  // Watchers that keep only the bus name look for the first item at its usual path; a further
+  // item is named by its path, which watchers pair with the caller's bus name.
+  std::string service = object_path_ == kFirstItemPath
+                            ? g_dbus_connection_get_unique_name(connection_.get())
+                            : object_path_;
+  watch_ = std::make_unique<StatusNotifierWatch>(connection_.get(), std::move(service),
+                                                 [this](bool hosted) { set_hosted(hosted); });
+}
+
+void TrayIcon::set_hosted(bool hosted) {
+  if (hosted) {
+    if (fallback_)
+      fallback_->set_visible(false);
+    return;
+  }
+  if (!fallback_) {
+    fallback_ = std::make_unique<XembedTrayIcon>(
+        spec_.id, spec_.icon_rgba, spec_.icon_width, spec_.icon_height, [this] { on_click_(); },
+        [this] { popup_menu(); });
+    fallback_->set_tooltip(spec_.tooltip);
+  }
+  fallback_->set_visible(true);
+}
+
+void TrayIcon::popup_menu() {
+  GdkEvent* event = gtk_get_current_event();
+  gtk_menu_popup_at_pointer(GTK_MENU(popup_->widget()), event);
+  if (event)
+    gdk_event_free(event);
 }
 
 void TrayIcon::set_tooltip(const std::string& tooltip) {
-  app_indicator_set_title(indicator_.get(), tooltip.c_str());
+  spec_.tooltip = tooltip;
+  if (item_)
+    item_->set_tooltip(tooltip);
+  if (fallback_)
+    fallback_->set_tooltip(tooltip);
 }
 
 void TrayIcon::set_menu(const Menu& menu) {
-  auto view = std::make_unique<MenuView>(menu, MenuShape::PopupMenu, actions_, nullptr);
-  app_indicator_set_menu(indicator_.get(), GTK_MENU(view->widget()));
-  menu_ = std::move(view);
+  spec_.menu = menu;
+  if (exported_menu_)
+    exported_menu_->set_menu(menu);
+  else
+    exported_menu_ =
+        std::make_unique<DbusMenuExport>(object_path_ + "/Menu", menu, actions_);
+  popup_ = std::make_unique<MenuView>(menu, MenuShape::PopupMenu, actions_, nullptr);
+}
+
+bool TrayIcon::set_menu_item_text(const std::string& id, const std::string& text) {
+  const bool exported = exported_menu_->set_text(id, text);
+  return popup_->set_text(id, text) || exported;
+}
+
+bool TrayIcon::set_menu_item_enabled(const std::string& id, bool enabled) {
+  const bool exported = exported_menu_->set_enabled(id, enabled);
+  return popup_->set_enabled(id, enabled) || exported;
 }
 
 } // namespace fw::gtk

@@ -1,51 +1,61 @@
 #pragma once
 
+#include "framework/backends/gtk/dbus_menu_export.h"
 #include "framework/backends/gtk/glib_ptr.h"
 #include "framework/backends/gtk/menu_view.h"
+#include "framework/backends/gtk/status_notifier_item.h"
+#include "framework/backends/gtk/status_notifier_watch.h"
+#include "framework/backends/gtk/xembed_tray_icon.h"
 #include "framework/core/error.h"
 #include "framework/core/platform.h"
 
-#include <filesystem>
-#include <libayatana-appindicator/app-indicator.h>
+#include <functional>
+#include <gio/gio.h>
 #include <memory>
+#include <string>
 
 namespace fw::gtk {
 
-// A StatusNotifierItem through ayatana-appindicator. With no tray host on the bus the library
-// falls back to an XEmbed icon, and with neither the icon simply is not seen; nothing here
-// waits for a host.
-//
-// The item protocol has no click events for the program: a host shows the menu on activation,
-// so `on_tray_event` is never called by this backend. The protocol's tooltip is not exposed by
-// the library either; the tooltip text is published as the item's title, which hosts show in
-// its place.
-// Main thread only.
+// One notification-area icon. It is published as a StatusNotifierItem with a dbusmenu menu
+// whenever the session has a StatusNotifierWatcher, and shown as an XEmbed icon while it has
+// none (at start, or after the watcher went away); it moves to the watcher when one appears.
+// With no session bus it stays an XEmbed icon, and with no tray at all it is simply not seen.
+// Nothing here waits for the bus or a host.
+// Main thread only; `on_click` and the menu actions are called on it.
 class TrayIcon {
 public:
-  // Writes the icon as a PNG into `icon_dir` (a private folder) and registers the item.
   [[nodiscard]] static Result<std::unique_ptr<TrayIcon>>
-  create(const TraySpec& spec, MenuActions actions, const std::filesystem::path& icon_dir);
+  create(const TraySpec& spec, MenuActions actions, std::function<void()> on_click);
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
   void set_tooltip(const std::string& tooltip);
   void set_menu(const Menu& menu);
-  MenuView& menu() { return *menu_; }
+  // Both answer whether an item with that id exists in this icon's menu.
+  bool set_menu_item_text(const std::string& id, const std::string& text);
+  bool set_menu_item_enabled(const std::string& id, bool enabled);
 
 private:
-  TrayIcon(GObjectPtr<AppIndicator> indicator, MenuActions actions,
-           std::filesystem::path icon_file);
+  TrayIcon(const TraySpec& spec, StatusNotifierItem::Icon icon, MenuActions actions,
+           std::function<void()> on_click, std::string object_path);
+  static void on_bus(GObject*, GAsyncResult* result, gpointer self);
+  void publish(GObjectPtr<GDBusConnection> connection);
+  void set_hosted(bool hosted);
+  void popup_menu();
 
-  GObjectPtr<AppIndicator> indicator_;
+  TraySpec spec_;
+  StatusNotifierItem::Icon icon_;
   MenuActions actions_;
-  std::unique_ptr<MenuView> menu_;
-  std::filesystem::path icon_file_;
+  std::function<void()> on_click_;
+  std::string object_path_;
+  std::unique_ptr<DbusMenuExport> exported_menu_;
+  std::unique_ptr<MenuView> popup_;
+  std::unique_ptr<XembedTrayIcon> fallback_;
+  GObjectPtr<GDBusConnection> connection_;
+  std::unique_ptr<StatusNotifierItem> item_;
+  std::unique_ptr<StatusNotifierWatch> watch_;
+  GObjectPtr<GCancellable> bus_pending_;
 };
-
-// Writes straight RGBA pixels as a PNG file.
-[[nodiscard]] Result<> write_png(const std::filesystem::path& file,
-                                 const std::vector<std::uint8_t>& rgba, std::uint32_t width,
-                                 std::uint32_t height);
 
 } // namespace fw::gtk

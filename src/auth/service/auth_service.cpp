@@ -46,7 +46,7 @@ std::expected<std::unique_ptr<AuthService>, std::string> AuthService::create() {
   return over(fw::http::Client::create(http_settings()));
 }
 
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
 std::expected<std::unique_ptr<AuthService>, std::string>
 AuthService::create(fw::http::TransportOverrides overrides) {
   return over(fw::http::Client::create(http_settings(), std::move(overrides)));

@@ -50,7 +50,7 @@ public:
   // Builds the client with http_settings(). Failure: "HTTP client: " and the client's description,
   // which start-up treats as fatal.
   [[nodiscard]] static std::expected<std::unique_ptr<AuthService>, std::string> create();
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
   [[nodiscard]] static std::expected<std::unique_ptr<AuthService>, std::string>
   create(fw::http::TransportOverrides overrides);
 #endif

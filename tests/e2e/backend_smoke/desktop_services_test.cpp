@@ -2,15 +2,14 @@
 // starts: gnome-keyring, dunst, a StatusNotifierWatcher, and X11 key grabs.
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
+#include "tests/unit/single_instance/child_process.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <iostream>
 #include <unistd.h>
-
-extern "C" char** environ;
 
 namespace zanto::test {
 namespace {
@@ -21,7 +20,7 @@ bool have_session_bus() {
 
 TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
   if (!have_session_bus())
-    GTEST_SKIP() << "no session bus";
+    GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
   auto platform = fw::create_platform();
   auto& store = platform->credential_store();
   const std::string service = "fw.smoke." + std::to_string(getpid());
@@ -80,27 +79,15 @@ TEST(GtkCredentialStore, UnreachableServiceProbe) {
 TEST(GtkCredentialStore, ReportsAnUnreachableSessionBusAsUnavailable) {
   // GLib keeps the first session bus connection for the process's life (and a forked copy of it
   // is unusable), so the probe runs in a freshly started process.
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e)
-    if (!std::string_view(*e).starts_with("DBUS_SESSION_BUS_ADDRESS="))
-      env_strings.emplace_back(*e);
-  env_strings.emplace_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/fw-smoke-bus");
-  env_strings.emplace_back("FW_SMOKE_UNREACHABLE_BUS_PROBE=1");
-  std::vector<char*> envp;
-  for (auto& entry : env_strings)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe";
-  std::string filter = "--gtest_filter=GtkCredentialStore.UnreachableServiceProbe";
-  std::string quiet = "--gtest_brief=1";
-  char* argv[] = {self.data(), filter.data(), quiet.data(), nullptr};
-
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the probe did not see an Unavailable error";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  fw::test::ChildProcess probe(
+      self, {"--gtest_filter=GtkCredentialStore.UnreachableServiceProbe", "--gtest_brief=1"},
+      {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fw-smoke-bus"},
+       {"FW_SMOKE_UNREACHABLE_BUS_PROBE", "1"}});
+  probe.close_input();
+  while (auto line = probe.read_line(std::chrono::seconds(90)))
+    std::cout << *line << '\n';
+  EXPECT_EQ(probe.wait(), 0) << "the probe did not see an Unavailable error";
 }
 
 class DesktopTest : public PlatformTest {
@@ -109,7 +96,7 @@ protected:
 
 TEST_F(DesktopTest, NotificationsReachTheDaemonFromAnyThread) {
   if (!have_session_bus())
-    GTEST_SKIP() << "no session bus";
+    GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
   auto shown = std::async(std::launch::async, [&] {
                  return platform->notify("fw-smoke", "Smoke", "from a worker");
                }).get();

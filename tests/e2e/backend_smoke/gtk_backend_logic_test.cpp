@@ -1,10 +1,12 @@
-// Pure parts of the GTK backend: accelerator translation and the XDG folders.
+// Pure parts of the GTK backend: accelerator translation, tray pixmaps and the XDG folders.
 #include "framework/backends/gtk/accelerator.h"
+#include "framework/backends/gtk/sni_pixmap.h"
 #include "framework/backends/gtk/xdg_directories.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 namespace fw::gtk {
 namespace {
@@ -63,6 +65,33 @@ private:
   const char* name_;
   std::optional<std::string> old_;
 };
+
+TEST(GtkTrayPixmap, ReordersRgbaIntoNetworkOrderArgb) {
+  const std::vector<std::uint8_t> rgba = {0x11, 0x22, 0x33, 0x44, 0xaa, 0xbb, 0xcc, 0xdd};
+  auto argb = rgba_to_sni_argb(rgba, 2, 1);
+  ASSERT_TRUE(argb) << argb.error().message;
+  EXPECT_EQ(*argb, (std::vector<std::uint8_t>{0x44, 0x11, 0x22, 0x33, 0xdd, 0xaa, 0xbb, 0xcc}));
+}
+
+TEST(GtkTrayPixmap, RefusesSizesThatDoNotMatchThePixels) {
+  const struct {
+    std::uint32_t width, height;
+    std::size_t bytes;
+  } cases[] = {
+      {0, 1, 0},          // empty
+      {1, 0, 0},          // empty
+      {2, 2, 15},         // one byte short
+      {2, 2, 17},         // one byte over
+      {1025, 1, 4100},    // wider than any tray shows
+      {1, 1025, 4100},    // taller than any tray shows
+      {65536, 65536, 0},  // width * height * 4 wraps in 32 bits
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> pixels(c.bytes, 0);
+    EXPECT_FALSE(rgba_to_sni_argb(pixels, c.width, c.height)) << c.width << "x" << c.height;
+  }
+  EXPECT_TRUE(rgba_to_sni_argb(std::vector<std::uint8_t>(1024 * 1024 * 4), 1024, 1024));
+}
 
 TEST(GtkXdgDirectories, FollowTheBaseDirectoryRules) {
   ScopedEnv home("HOME", "/home/tester");

@@ -37,7 +37,7 @@ TEST(GtkScreenshot, RootWindowShowsThePage) {
   auto platform = fw::create_platform();
   SmokeHost host(*platform);
   if (auto ready = platform->init(host); !ready)
-    GTEST_SKIP() << "no display: " << ready.error().message;
+    GTEST_FAIL() << "no display: " << ready.error().message;
 
   host.assets["/index.html"] =
       html_page("<!doctype html><html><head><script src=\"/paint.js\"></script></head>"

@@ -79,7 +79,11 @@ void SmokeHost::on_tray_menu_event(const std::string& tray_id, const std::string
     tray_menu_event_hook(tray_id, item_id);
 }
 
-void SmokeHost::on_tray_event(const std::string&, fw::TrayEventKind) {}
+void SmokeHost::on_tray_event(const std::string& tray_id, fw::TrayEventKind kind) {
+  tray_events.emplace_back(tray_id, kind);
+  if (tray_event_hook)
+    tray_event_hook(tray_id, kind);
+}
 
 fw::AssetResponse SmokeHost::serve_asset(const std::string& path) {
   auto it = assets.find(path == "/" ? "/index.html" : path);

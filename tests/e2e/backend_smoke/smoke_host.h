@@ -39,6 +39,7 @@ public:
   std::vector<std::pair<std::string, fw::WindowEvent::Kind>> window_events;
   std::vector<std::string> menu_events;
   std::vector<std::pair<std::string, std::string>> tray_menu_events;
+  std::vector<std::pair<std::string, fw::TrayEventKind>> tray_events;
   std::optional<fw::Json> report;
 
   // Runs the platform's loop until something quits it or `limit` passes (then answers false).
@@ -57,6 +58,7 @@ public:
   // Called after a menu or tray menu event is recorded.
   std::function<void(const std::string&)> menu_event_hook;
   std::function<void(const std::string&, const std::string&)> tray_menu_event_hook;
+  std::function<void(const std::string&, fw::TrayEventKind)> tray_event_hook;
   // Called for window events before they are recorded (e.g. to prevent a close).
   std::function<void(const std::string&, fw::WindowEvent&)> window_event_hook;
 
@@ -80,7 +82,7 @@ protected:
     host = std::make_unique<SmokeHost>(*platform);
     auto ready = platform->init(*host);
     if (!ready)
-      GTEST_SKIP() << "no display: " << ready.error().message;
+      GTEST_FAIL() << "no display: " << ready.error().message;
   }
 
   std::unique_ptr<fw::Platform> platform;

@@ -19,7 +19,7 @@ class WindowStateTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no display";
+      GTEST_FAIL() << "no display";
     std::string pattern =
         (std::filesystem::temp_directory_path() / "fw-window-state-XXXXXX").string();
     config_home = mkdtemp(pattern.data());

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -87,10 +88,10 @@ class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-      GTEST_SKIP() << "needs tests/e2e/run_session.sh (a display and a session bus)";
+      GTEST_FAIL() << "needs tests/e2e/run_session.sh (a display and a session bus)";
     auto found = fixture_origin();
     if (!found)
-      GTEST_SKIP() << "the program was built for " << built_web_app_url()
+      GTEST_FAIL() << "the program was built for " << built_web_app_url()
                    << "; configure with -DZANTO_WEB_APP_URL=http://127.0.0.2:47813";
     origin = *found;
     folders.emplace();
@@ -100,10 +101,12 @@ protected:
     return "http://" + origin.host + ":" + std::to_string(origin.port);
   }
 
+  // A part that does not start ends the test at once (gtest reports the exception as the
+  // failure) instead of leaving it to wait for reports that can never come.
   FixtureWebApp start_web_app(const std::vector<std::string>& extra = {}) {
     auto app = FixtureWebApp::start(origin.host, origin.port, extra);
     if (!app)
-      ADD_FAILURE() << app.error();
+      throw std::runtime_error(app.error());
     return std::move(*app);
   }
 
@@ -112,7 +115,7 @@ protected:
     argv.insert(argv.end(), args.begin(), args.end());
     auto program = ChildProcess::spawn(argv, ChildPipes::Inherit);
     if (!program)
-      ADD_FAILURE() << program.error();
+      throw std::runtime_error(program.error());
     return std::move(*program);
   }
 

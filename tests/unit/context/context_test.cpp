@@ -1,4 +1,5 @@
 #include "src/context/app_context.h"
+#include "src/context/build_config.h"
 #include "src/context/permissions.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,11 @@ using fw::acl::ContextKind;
 TEST(AppContext, CarriesTheCompiledInConfiguration) {
   auto context = build_app_context({});
   EXPECT_EQ(context.config.product_name, "Zanto");
-  EXPECT_EQ(context.config.version, "1.0.0");
-  EXPECT_EQ(context.package.version, (fw::SemVer{1, 0, 0, "", ""}));
+  // One version, written in project(): the text and the package's numbers agree.
+  EXPECT_EQ(context.config.version, build_config::kVersion);
+  const auto& v = context.package.version;
+  EXPECT_EQ(std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch),
+            build_config::kVersion);
   EXPECT_EQ(context.package.crate_name, "zanto-desktop-app");
   EXPECT_EQ(context.config.content_security_policy,
             "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'");

@@ -47,7 +47,7 @@ TEST_F(TlsServerTest, PlainHttpToTheTlsPortIsNoAnswer) {
   ASSERT_FALSE(answer) << describe(answer);
 }
 
-#ifdef ZANTO_TEST_BUILD
+#ifdef FW_TEST_BUILD
 
 Client make_trusting_client(const zanto::test::TestCertificates& certificates,
                             ClientSettings settings = {}) {
@@ -171,7 +171,7 @@ TEST(TransportOverrides, RefuseMissingCaFileAndUnusableMappings) {
   }
 }
 
-#endif // ZANTO_TEST_BUILD
+#endif // FW_TEST_BUILD
 
 } // namespace
 } // namespace fw::http::testing
