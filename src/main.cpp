@@ -1,3 +1,6 @@
+#include "framework/backends/gtk/gtk_backend.h"
 #include "src/lib/app_main.h"
 
-int main() { zanto::app_main(); }
+int main() {
+  return zanto::exit_status(zanto::run(fw::gtk::create_platform()));
+}

@@ -1,6 +1,6 @@
 #include "framework/core/app.h"
 
-#include "framework/core/app_core.h"
+#include "framework/core/private/app_core.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,7 @@ namespace fw {
 namespace {
 
 template <class F> auto window_call(const std::shared_ptr<AppCore>& core, F fn) {
-  return core->on_main([core, fn = std::move(fn)] { return fn(*core->platform); });
+  return AppHandle(core).on_main([core, fn = std::move(fn)] { return fn(*core->platform); });
 }
 
 } // namespace
@@ -40,6 +40,36 @@ FW_WINDOW_OP(unminimize, unminimize)
 FW_WINDOW_OP(destroy, destroy)
 #undef FW_WINDOW_OP
 
+Result<bool> WindowHandle::is_maximized() const {
+  return window_call(core_, [label = label_](Platform& p) { return p.is_maximized(label); });
+}
+Result<> WindowHandle::set_maximized(bool maximized) const {
+  return window_call(core_, [label = label_, maximized](Platform& p) {
+    return p.set_maximized(label, maximized);
+  });
+}
+Result<bool> WindowHandle::is_fullscreen() const {
+  return window_call(core_, [label = label_](Platform& p) { return p.is_fullscreen(label); });
+}
+Result<> WindowHandle::set_fullscreen(bool fullscreen) const {
+  return window_call(core_, [label = label_, fullscreen](Platform& p) {
+    return p.set_fullscreen(label, fullscreen);
+  });
+}
+Result<bool> WindowHandle::is_decorated() const {
+  return window_call(core_, [label = label_](Platform& p) { return p.is_decorated(label); });
+}
+Result<> WindowHandle::set_decorations(bool decorations) const {
+  return window_call(core_, [label = label_, decorations](Platform& p) {
+    return p.set_decorations(label, decorations);
+  });
+}
+Result<PhysicalPosition> WindowHandle::outer_position() const {
+  return window_call(core_, [label = label_](Platform& p) { return p.outer_position(label); });
+}
+Result<LogicalSize> WindowHandle::inner_size() const {
+  return window_call(core_, [label = label_](Platform& p) { return p.inner_size(label); });
+}
 Result<bool> WindowHandle::is_visible() const {
   return window_call(core_, [label = label_](Platform& p) { return p.is_visible(label); });
 }
@@ -76,6 +106,16 @@ Result<> WindowHandle::emit(const std::string& event, const Json& payload) const
 
 // ---------------------------------------------------------------- AppHandle
 
+std::optional<AppHandle> WeakAppHandle::lock() const {
+  if (auto core = core_.lock())
+    return AppHandle(std::move(core));
+  return std::nullopt;
+}
+
+WeakAppHandle AppHandle::weak() const {
+  return WeakAppHandle(core_);
+}
+
 bool AppHandle::manage_erased(std::type_index type, std::shared_ptr<void> value) const {
   std::lock_guard lock(core_->state_mutex);
   return core_->states.emplace(type, std::move(value)).second;
@@ -96,7 +136,8 @@ void* AppHandle::require_state(std::type_index type) const {
   return found;
 }
 
-const std::vector<std::shared_ptr<Plugin>>& AppHandle::plugins() const {
+std::vector<std::shared_ptr<Plugin>> AppHandle::plugins() const {
+  std::lock_guard lock(core_->plugins_mutex);
   return core_->plugins;
 }
 
@@ -106,8 +147,18 @@ const Context& AppHandle::context() const {
 Runtime& AppHandle::runtime() const {
   return core_->runtime;
 }
-Platform& AppHandle::platform_unsafe() const {
-  return *core_->platform;
+bool AppHandle::run_on_main_and_wait(std::function<void()> task) const {
+  return core_->run_on_main_and_wait(std::move(task));
+}
+
+void AppHandle::post(std::function<void()> task) const {
+  core_->platform->post(std::move(task));
+}
+
+std::function<void(std::function<void()>)> AppHandle::main_thread_poster() const {
+  // Platform::post is thread-safe, and the platform outlives every plug-in.
+  Platform* platform = core_->platform.get();
+  return [platform](std::function<void()> task) { platform->post(std::move(task)); };
 }
 
 LocalPageOrigin AppHandle::local_page_origin() const {
@@ -115,25 +166,48 @@ LocalPageOrigin AppHandle::local_page_origin() const {
 }
 
 Result<> AppHandle::create_window(WindowSpec spec) const {
-  return core_->on_main([core = core_, spec = std::move(spec)]() -> Result<> {
+  return on_main([core = core_, spec = std::move(spec)]() -> Result<> {
     if (core->platform->has_window(spec.label))
       return fail("a window with the label `" + spec.label + "` already exists");
     if (auto created = core->platform->create_window(spec); !created)
       return created;
-    for (const auto& observer : core->window_created_observers)
+    for (const auto& observer : core->window_created_observers->snapshot())
       observer(WindowHandle(core, spec.label));
     return {};
   });
 }
 
+std::vector<std::string> AppHandle::window_labels() const {
+  auto answer = on_main([core = core_]() -> Result<std::vector<std::string>> {
+    return core->platform->window_labels();
+  });
+  return answer ? *answer : std::vector<std::string>{};
+}
+
+Subscription AppHandle::on_window_created(WindowCreatedHook callback) const {
+  return core_->window_created_observers->add(std::move(callback));
+}
+Subscription AppHandle::on_window_event(WindowEventHook callback) const {
+  return core_->window_event_observers->add(std::move(callback));
+}
+Subscription AppHandle::on_menu_event(MenuEventHook callback) const {
+  return core_->menu_event_observers->add(std::move(callback));
+}
+Subscription AppHandle::on_tray_event(TrayEventHook callback) const {
+  return core_->tray_event_observers->add(std::move(callback));
+}
+Subscription AppHandle::on_exit(ExitHook callback) const {
+  return core_->exit_observers->add(std::move(callback));
+}
+
 std::vector<Monitor> AppHandle::monitors() const {
-  auto answer = core_->on_main(
+  auto answer = on_main(
       [core = core_]() -> Result<std::vector<Monitor>> { return core->platform->monitors(); });
   return answer ? *answer : std::vector<Monitor>{};
 }
 
 std::optional<PhysicalPosition> AppHandle::cursor_position() const {
-  auto answer = core_->on_main([core = core_]() -> Result<std::optional<PhysicalPosition>> {
+  auto answer = on_main([core = core_]() -> Result<std::optional<PhysicalPosition>> {
     return core->platform->cursor_position();
   });
   return answer ? *answer : std::nullopt;
@@ -159,11 +233,10 @@ Result<> AppHandle::add_capability(const acl::Capability& capability) const {
 }
 
 Result<> AppHandle::set_menu_item_text(const std::string& id, const std::string& text) const {
-  return core_->on_main(
-      [core = core_, id, text] { return core->platform->set_menu_item_text(id, text); });
+  return on_main([core = core_, id, text] { return core->platform->set_menu_item_text(id, text); });
 }
 Result<> AppHandle::set_menu_item_enabled(const std::string& id, bool enabled) const {
-  return core_->on_main(
+  return on_main(
       [core = core_, id, enabled] { return core->platform->set_menu_item_enabled(id, enabled); });
 }
 
@@ -174,16 +247,16 @@ Result<> AppHandle::create_tray(TraySpec spec,
     std::lock_guard lock(core_->tray_mutex);
     core_->trays[spec.id] = AppCore::TrayCallbacks{std::move(on_menu), std::move(on_event)};
   }
-  return core_->on_main(
+  return on_main(
       [core = core_, spec = std::move(spec)] { return core->platform->create_tray(spec); });
 }
 Result<> AppHandle::set_tray_tooltip(const std::string& tray_id, const std::string& tooltip) const {
-  return core_->on_main([core = core_, tray_id, tooltip] {
+  return on_main([core = core_, tray_id, tooltip] {
     return core->platform->set_tray_tooltip(tray_id, tooltip);
   });
 }
 Result<> AppHandle::set_tray_menu(const std::string& tray_id, Menu menu) const {
-  return core_->on_main([core = core_, tray_id, menu = std::move(menu)] {
+  return on_main([core = core_, tray_id, menu = std::move(menu)] {
     return core->platform->set_tray_menu(tray_id, menu);
   });
 }
@@ -192,6 +265,7 @@ Result<> AppHandle::add_plugin(std::shared_ptr<Plugin> plugin) const {
   AppHandle self = *this;
   if (auto initialized = plugin->initialize(self); !initialized)
     return initialized;
+  std::lock_guard lock(core_->plugins_mutex);
   core_->plugins.push_back(std::move(plugin));
   return {};
 }
@@ -217,7 +291,7 @@ Result<> AppHandle::notify(const std::string& title, const std::string& body) co
 Result<> AppHandle::register_shortcut(const std::string& accelerator,
                                       std::function<void(AppHandle, bool)> handler) const {
   std::weak_ptr<AppCore> weak = core_;
-  return core_->on_main([core = core_, accelerator, weak, handler = std::move(handler)] {
+  return on_main([core = core_, accelerator, weak, handler = std::move(handler)] {
     return core->platform->register_shortcut(accelerator, [weak, handler](bool pressed) {
       if (auto alive = weak.lock())
         handler(AppHandle(alive), pressed);
@@ -229,7 +303,7 @@ void AppHandle::exit(int code) const {
   core_->run_on_main([core = core_, code] { core->platform->quit(code); });
 }
 
-void AppHandle::restart() const {
+Result<> AppHandle::restart() const {
   std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> args;
   for (std::string arg; std::getline(cmdline, arg, '\0');)
@@ -240,13 +314,17 @@ void AppHandle::restart() const {
   argv.push_back(nullptr);
   std::fflush(nullptr);
   ::execv("/proc/self/exe", argv.data());
-  std::fprintf(stderr, "could not restart the program\n");
-  std::_Exit(1);
+  return fail(ErrorKind::Unavailable, "could not restart the program");
 }
 
 // ---------------------------------------------------------------- Builder and App
 
-Builder::Builder() = default;
+namespace {
+// The loop's code when the setup failed; App::run answers the setup's error instead.
+constexpr int kSetupFailedCode = 101;
+} // namespace
+
+Builder::Builder(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
 
 Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
@@ -272,16 +350,11 @@ Builder& Builder::setup(SetupHook hook) {
   setup_hook_ = std::move(hook);
   return *this;
 }
-Builder& Builder::platform(std::unique_ptr<Platform> platform) {
-  platform_ = std::move(platform);
-  return *this;
-}
 
 Result<App> Builder::build(Context context) {
-  auto platform = platform_ ? std::move(platform_) : create_platform();
-  if (!platform)
-    return fail("no platform backend is available");
-  auto core = std::make_shared<AppCore>(std::move(platform), std::move(context));
+  if (!platform_)
+    return fail("no platform backend was given");
+  auto core = std::make_shared<AppCore>(std::move(platform_), std::move(context));
   core->set_main_thread();
   if (auto ready = core->platform->init(*core); !ready)
     return std::unexpected(ready.error());
@@ -302,29 +375,33 @@ Result<App> Builder::build(Context context) {
   }
   for (auto& plugin : plugins_) {
     if (auto added = handle.add_plugin(plugin); !added)
-      return std::unexpected(
-          Error{"plugin " + plugin->name() + " failed to initialize: " + added.error().message});
+      return fail(added.error().kind,
+                  "plugin " + plugin->name() + " failed to initialize: " + added.error().message);
   }
   App app(core);
   app.setup_hook_ = std::move(setup_hook_);
   return app;
 }
 
-int App::run() {
+Result<int> App::run() {
   auto core = core_;
   core->set_main_thread();
   core->set_loop_state(AppCore::LoopState::Running);
-  int code = core->platform->run([core, setup = std::move(setup_hook_)] {
+  std::optional<Error> setup_error;
+  int code = core->platform->run([core, &setup_error, setup = std::move(setup_hook_)] {
     if (!setup)
       return;
+    // The program never gets to run without its setup.
     if (auto done = setup(AppHandle(core)); !done) {
-      // The framework's failure report: the program never gets to run without its setup.
-      std::fprintf(stderr, "error while running application: %s\n", done.error().message.c_str());
-      std::fflush(stderr);
-      std::_Exit(101);
+      setup_error = done.error();
+      core->platform->quit(kSetupFailedCode);
     }
   });
-  for (const auto& observer : core->exit_observers)
+  if (setup_error) {
+    core->set_loop_state(AppCore::LoopState::Ended);
+    return std::unexpected(*setup_error);
+  }
+  for (const auto& observer : core->exit_observers->snapshot())
     observer(AppHandle(core));
   core->set_loop_state(AppCore::LoopState::Ended);
   return code;

@@ -6,10 +6,14 @@
 #include "framework/core/platform.h"
 #include "framework/core/plugin.h"
 #include "framework/core/runtime.h"
+#include "framework/core/subscription.h"
+#include "framework/core/weak_app.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -35,8 +39,18 @@ public:
   Result<> unminimize() const;
   Result<bool> is_visible() const;
   Result<bool> is_minimized() const;
+  Result<bool> is_maximized() const;
+  Result<> set_maximized(bool maximized) const;
+  // Full-screen state, decorations and the inner size are not readable on every backend; those
+  // that cannot answer say so.
+  Result<bool> is_fullscreen() const;
+  Result<> set_fullscreen(bool fullscreen) const;
+  Result<bool> is_decorated() const;
+  Result<> set_decorations(bool decorations) const;
   Result<> set_position(PhysicalPosition position) const;
+  Result<PhysicalPosition> outer_position() const;
   Result<> set_inner_size(LogicalSize size) const;
+  Result<LogicalSize> inner_size() const;
   Result<PhysicalSize> outer_size() const;
   Result<double> scale_factor() const;
   Result<std::string> current_url() const;
@@ -53,11 +67,32 @@ private:
 
 using ListenerId = std::uint64_t;
 
-// A cheap, copyable handle to the running application. Thread-safe unless a method says
-// otherwise.
+// What happened to a tray icon: a click on the icon, or a click on one of its menu items.
+struct TrayEvent {
+  enum class Kind { Click, DoubleClick, MenuItem };
+  std::string tray_id;
+  Kind kind = Kind::Click;
+  // MenuItem: the item's id.
+  std::string item_id;
+};
+
+using MenuHook = std::function<Result<Menu>(AppHandle)>;
+using MenuEventHook = std::function<void(AppHandle, const std::string& id)>;
+using WindowEventHook = std::function<void(const WindowHandle&, WindowEvent&)>;
+using WindowCreatedHook = std::function<void(const WindowHandle&)>;
+using TrayEventHook = std::function<void(AppHandle, const TrayEvent&)>;
+using ExitHook = std::function<void(AppHandle)>;
+using SetupHook = std::function<Result<>(AppHandle)>;
+
+// A cheap, copyable handle to the running application: the API of the program and of plug-ins.
+// Every method may be called from any thread unless it says otherwise; a method that needs the
+// event loop posts to it and, when it answers something, waits for it a couple of seconds at
+// most.
 class AppHandle {
 public:
   explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+  // A reference that does not keep the application alive.
+  WeakAppHandle weak() const;
 
   // --- shared state, one object per type, found by type from any thread
   template <class T> bool manage(std::shared_ptr<T> value) const {
@@ -69,15 +104,42 @@ public:
 
   const Context& context() const;
   Runtime& runtime() const;
-  Platform& platform_unsafe() const; // main thread only
   // The origin under which the running backend serves the embedded pages.
   LocalPageOrigin local_page_origin() const;
+
+  // --- the main thread
+  // Runs `fn` on the main thread and answers its Result: at once when called there, otherwise
+  // posted and waited for a couple of seconds at most (then "event loop unavailable").
+  template <class F> auto on_main(F fn) const -> std::invoke_result_t<F> {
+    using R = std::invoke_result_t<F>;
+    auto answer = std::make_shared<std::optional<R>>();
+    if (!run_on_main_and_wait([answer, fn = std::move(fn)]() mutable { answer->emplace(fn()); }))
+      return fail(ErrorKind::Unavailable, "event loop unavailable");
+    return std::move(**answer);
+  }
+  // Runs `task` on the main thread later; dropped once the loop has ended.
+  void post(std::function<void()> task) const;
+  // A function that posts to the main thread without keeping the application alive, for a
+  // plug-in's own thread that the plug-in stops in its destructor (the plug-ins go before the
+  // loop does).
+  std::function<void(std::function<void()>)> main_thread_poster() const;
 
   // --- windows
   Result<> create_window(WindowSpec spec) const;
   WindowHandle window(const std::string& label) const { return WindowHandle(core_, label); }
+  std::vector<std::string> window_labels() const;
   std::vector<Monitor> monitors() const;
   std::optional<PhysicalPosition> cursor_position() const;
+
+  // --- subscriptions: each callback runs on the main thread until its Subscription goes.
+  // Window-event subscribers run before the builder's window-event hook, so a window that the
+  // program hides on a close request is still seen as it was.
+  Subscription on_window_created(WindowCreatedHook callback) const;
+  Subscription on_window_event(WindowEventHook callback) const;
+  Subscription on_menu_event(MenuEventHook callback) const;
+  Subscription on_tray_event(TrayEventHook callback) const;
+  // When the event loop has ended, while the windows still exist.
+  Subscription on_exit(ExitHook callback) const;
 
   // --- events: to one window's listening pages, or app-wide (native listeners and every window)
   Result<> emit_to(const std::string& label, const std::string& event, const Json& payload) const;
@@ -119,31 +181,30 @@ public:
   // --- lifetime
   // Ends the event loop; `App::run` returns `code`.
   void exit(int code) const;
-  // Starts the program again with the same arguments and ends this process.
-  [[noreturn]] void restart() const;
-
-  const std::shared_ptr<AppCore>& core() const { return core_; }
+  // Replaces this process with a fresh start of the program with the same arguments; returns
+  // only when that fails.
+  [[nodiscard]] Result<> restart() const;
 
 private:
+  friend class CallingWindow;
   bool manage_erased(std::type_index type, std::shared_ptr<void> value) const;
   void* find_state(std::type_index type) const;
   void* require_state(std::type_index type) const;
-  const std::vector<std::shared_ptr<Plugin>>& plugins() const;
+  // A snapshot: plug-ins are only ever added, and the application keeps each one alive.
+  std::vector<std::shared_ptr<Plugin>> plugins() const;
+  // False when the loop has ended or did not run the task in time.
+  bool run_on_main_and_wait(std::function<void()> task) const;
 
   std::shared_ptr<AppCore> core_;
 };
-
-using MenuHook = std::function<Result<Menu>(AppHandle)>;
-using MenuEventHook = std::function<void(AppHandle, const std::string& id)>;
-using WindowEventHook = std::function<void(const WindowHandle&, WindowEvent&)>;
-using SetupHook = std::function<Result<>(AppHandle)>;
 
 class App;
 
 // Assembles the application: plug-ins, hooks and shared state, then `build`.
 class Builder {
 public:
-  Builder();
+  // The backend is chosen by the caller: the program's `main` or a test harness.
+  explicit Builder(std::unique_ptr<Platform> platform);
   Builder& plugin(std::shared_ptr<Plugin> plugin);
   Builder& menu(MenuHook hook);
   Builder& on_menu_event(MenuEventHook hook);
@@ -154,10 +215,7 @@ public:
   Builder& on_window_event(WindowEventHook hook);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
-  // Uses this platform instead of the linked backend's (tests).
-  Builder& platform(std::unique_ptr<Platform> platform);
-
-  // Creates the platform and its loop, installs the menu from the menu hook and initialises the
+  // Initialises the platform and its loop, installs the menu from the menu hook and initialises the
   // plug-ins in registration order. Any failure is returned with its description.
   [[nodiscard]] Result<App> build(Context context);
 
@@ -176,10 +234,10 @@ private:
 class App {
 public:
   AppHandle handle() const { return AppHandle(core_); }
-  // Runs the event loop on the calling thread until `exit`; returns the exit code. The setup
-  // hook runs once when the loop is ready; a setup error is fatal: its text goes to standard
-  // error and the process ends with status 101.
-  int run();
+  // Runs the event loop on the calling thread until `exit`; answers the exit code. The setup
+  // hook runs once when the loop is ready; a setup error ends the loop at once and is answered
+  // as it is (the exit subscribers do not run then): the program's `main` decides what it means.
+  [[nodiscard]] Result<int> run();
 
 private:
   friend class Builder;

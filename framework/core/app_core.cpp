@@ -1,6 +1,8 @@
-#include "framework/core/app_core.h"
+#include "framework/core/private/app_core.h"
 
 #include "framework/core/local_origin.h"
+
+#include <future>
 
 namespace fw {
 
@@ -13,6 +15,22 @@ AppCore::AppCore(std::unique_ptr<Platform> platform_, Context context_)
 
 AppCore::~AppCore() {
   runtime.shutdown();
+}
+
+bool AppCore::run_on_main_and_wait(std::function<void()> task) {
+  if (on_main_thread()) {
+    task();
+    return true;
+  }
+  if (loop_state_.load() == LoopState::Ended)
+    return false;
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  platform->post([done, task = std::move(task)] {
+    task();
+    done->set_value();
+  });
+  return finished.wait_for(kLoopAnswerTimeout) == std::future_status::ready;
 }
 
 void AppCore::run_on_main(std::function<void()> fn) {
@@ -45,12 +63,9 @@ void AppCore::dispatch(PageCall call) {
     return;
   }
 
-  Invocation invocation{std::move(call.command),
-                        std::move(call.args),
-                        CallingWindow(shared_from_this(), call.window_label),
-                        shared_from_this(),
-                        std::move(responder),
-                        call.document_id};
+  Invocation invocation{std::move(call.command), std::move(call.args),
+                        CallingWindow(AppHandle(shared_from_this()), call.window_label),
+                        std::move(responder), call.document_id};
 
   std::function<void(Invocation&)> builtin;
   {
@@ -75,7 +90,7 @@ void AppCore::on_document_committed(const std::string& label, std::uint64_t docu
 }
 
 void AppCore::on_window_event(const std::string& label, WindowEvent& event) {
-  for (const auto& observer : window_event_observers)
+  for (const auto& observer : window_event_observers->snapshot())
     observer(WindowHandle(shared_from_this(), label), event);
   if (window_event_hook)
     window_event_hook(WindowHandle(shared_from_this(), label), event);
@@ -86,6 +101,8 @@ void AppCore::on_window_event(const std::string& label, WindowEvent& event) {
 }
 
 void AppCore::on_menu_event(const std::string& id) {
+  for (const auto& observer : menu_event_observers->snapshot())
+    observer(AppHandle(shared_from_this()), id);
   if (menu_event_hook)
     menu_event_hook(AppHandle(shared_from_this()), id);
 }
@@ -99,6 +116,9 @@ void AppCore::on_tray_menu_event(const std::string& tray_id, const std::string& 
   }
   if (handler)
     handler(AppHandle(shared_from_this()), item_id);
+  const TrayEvent event{tray_id, TrayEvent::Kind::MenuItem, item_id};
+  for (const auto& observer : tray_event_observers->snapshot())
+    observer(AppHandle(shared_from_this()), event);
 }
 
 void AppCore::on_tray_event(const std::string& tray_id, TrayEventKind kind) {
@@ -110,6 +130,16 @@ void AppCore::on_tray_event(const std::string& tray_id, TrayEventKind kind) {
   }
   if (handler)
     handler(AppHandle(shared_from_this()), kind);
+  const TrayEvent event{tray_id,
+                        kind == TrayEventKind::DoubleClick ? TrayEvent::Kind::DoubleClick
+                                                           : TrayEvent::Kind::Click,
+                        {}};
+  for (const auto& observer : tray_event_observers->snapshot())
+    observer(AppHandle(shared_from_this()), event);
+}
+
+WeakAppHandle AppCore::application() const {
+  return AppHandle(std::const_pointer_cast<AppCore>(shared_from_this())).weak();
 }
 
 AssetResponse AppCore::serve_asset(const std::string& path) {

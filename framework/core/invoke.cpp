@@ -1,7 +1,7 @@
 #include "framework/core/invoke.h"
 
 #include "framework/core/app.h"
-#include "framework/core/app_core.h"
+#include "framework/core/private/app_core.h"
 
 #include <cmath>
 
@@ -46,11 +46,13 @@ void Responder::respond(const Result<>& done) {
     reject(done.error().message);
 }
 
+CallingWindow::CallingWindow(const AppHandle& app, std::string label)
+    : core_(app.core_), label_(std::move(label)) {}
+
 Result<std::string> CallingWindow::current_url() const {
   if (!core_)
     return fail("window unavailable");
-  return core_->on_main(
-      [core = core_, label = label_] { return core->platform->current_url(label); });
+  return AppHandle(core_).window(label_).current_url();
 }
 
 AppHandle CallingWindow::app() const {
@@ -58,7 +60,7 @@ AppHandle CallingWindow::app() const {
 }
 
 AppHandle Invocation::app() const {
-  return AppHandle(core);
+  return AppHandle(window.core_);
 }
 
 namespace {

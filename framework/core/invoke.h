@@ -44,8 +44,7 @@ private:
 class CallingWindow {
 public:
   CallingWindow() = default;
-  CallingWindow(std::shared_ptr<class AppCore> core, std::string label)
-      : core_(std::move(core)), label_(std::move(label)) {}
+  CallingWindow(const AppHandle& app, std::string label);
   const std::string& label() const { return label_; }
   // The application the window belongs to.
   AppHandle app() const;
@@ -54,6 +53,7 @@ public:
   Result<std::string> current_url() const;
 
 private:
+  friend struct Invocation;
   std::shared_ptr<class AppCore> core_;
   std::string label_;
 };
@@ -62,7 +62,6 @@ struct Invocation {
   std::string command;
   Json args;
   CallingWindow window;
-  std::shared_ptr<class AppCore> core;
   Responder responder;
   // The document that sent the call.
   std::uint64_t document_id = 0;

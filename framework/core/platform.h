@@ -5,6 +5,7 @@
 #include "framework/core/json.h"
 #include "framework/core/local_origin.h"
 #include "framework/core/menu.h"
+#include "framework/core/weak_app.h"
 #include "framework/core/window.h"
 
 #include <cstdint>
@@ -64,6 +65,9 @@ public:
   virtual void on_tray_event(const std::string& tray_id, TrayEventKind kind) = 0;
   // `path` begins with "/"; the query is already removed.
   virtual AssetResponse serve_asset(const std::string& path) = 0;
+  // The application this host serves, for a backend that hands it to test code (the headless
+  // controller); empty for a host that is not an application.
+  virtual WeakAppHandle application() const { return {}; }
 };
 
 struct AppDirectories {
@@ -135,27 +139,27 @@ public:
   // Window state that only some backends can read or change (the window-state plug-in uses
   // them); the defaults answer that the backend cannot.
   virtual Result<LogicalSize> inner_size(const std::string& label) {
-    return fail("inner size is not available for window " + label);
+    return fail(ErrorKind::Unsupported, "inner size is not available for window " + label);
   }
   virtual Result<bool> is_fullscreen(const std::string& label) {
-    return fail("fullscreen state is not available for window " + label);
+    return fail(ErrorKind::Unsupported, "fullscreen state is not available for window " + label);
   }
   virtual Result<> set_fullscreen(const std::string& label, bool fullscreen) {
     (void)fullscreen;
-    return fail("fullscreen state is not available for window " + label);
+    return fail(ErrorKind::Unsupported, "fullscreen state is not available for window " + label);
   }
   virtual Result<bool> is_decorated(const std::string& label) {
-    return fail("decorations are not available for window " + label);
+    return fail(ErrorKind::Unsupported, "decorations are not available for window " + label);
   }
   virtual Result<> set_decorations(const std::string& label, bool decorations) {
     (void)decorations;
-    return fail("decorations are not available for window " + label);
+    return fail(ErrorKind::Unsupported, "decorations are not available for window " + label);
   }
   // The colour scheme the window's pages prefer; none: follow the system.
   enum class Theme { Light, Dark };
   virtual Result<> set_theme(const std::string& label, std::optional<Theme> theme) {
     (void)theme;
-    return fail("the theme cannot be set for window " + label);
+    return fail(ErrorKind::Unsupported, "the theme cannot be set for window " + label);
   }
   // Ends the window as if the user closed it and the close was not prevented.
   virtual Result<> destroy(const std::string& label) = 0;
@@ -193,8 +197,5 @@ public:
   virtual AppDirectories directories(const std::string& app_identifier) = 0;
   virtual CredentialStore& credential_store() = 0;
 };
-
-// Implemented by exactly one linked backend.
-std::unique_ptr<Platform> create_platform();
 
 } // namespace fw

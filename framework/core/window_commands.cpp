@@ -1,5 +1,5 @@
 // The window operations pages may call ("plugin:window|…"), on the calling window.
-#include "framework/core/app_core.h"
+#include "framework/core/private/app_core.h"
 
 namespace fw {
 

@@ -3,18 +3,9 @@
 #include "framework/core/local_origin.h"
 #include "src/context/build_config.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace zanto {
 
 namespace {
-
-[[noreturn]] void fatal(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
-  std::fflush(stderr);
-  std::_Exit(101);
-}
 
 bool acceptable_web_app_url(const fw::url::Url& url) {
   return (url.scheme() == "http" || url.scheme() == "https") && url.username().empty() &&
@@ -29,11 +20,16 @@ fw::url::Url app_origin() {
     if (auto origin = fw::url::parse(configured->origin().serialize()))
       return *origin;
   }
-  // The configured URL and the default are the same constant in this build.
-  auto fallback = fw::url::parse(build_config::kWebAppUrl);
-  if (!fallback)
-    fatal("default origin");
-  return *fallback;
+  // The configured URL and the default are the same constant in this build; check_app_origin
+  // stops start-up when it does not parse, so this opaque origin (equal to nothing) is never
+  // used by a running program.
+  return *fw::url::parse("about:blank");
+}
+
+fw::Result<> check_app_origin() {
+  if (!fw::url::parse(build_config::kWebAppUrl))
+    return fw::fail(fw::ErrorKind::Invalid, "default origin");
+  return {};
 }
 
 std::string remote_origin_pattern(const fw::url::Url& url) {

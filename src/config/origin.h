@@ -11,6 +11,9 @@ namespace zanto {
 // compiled-in web-app URL at every call.
 fw::url::Url app_origin();
 
+// Start-up check: the compiled-in web-app URL must parse, or nothing can be served.
+[[nodiscard]] fw::Result<> check_app_origin();
+
 // The origin's ASCII serialisation followed by "/*", the remote pattern that admits every page
 // of that origin and no other.
 std::string remote_origin_pattern(const fw::url::Url& url);

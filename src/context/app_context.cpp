@@ -3,12 +3,9 @@
 #include "src/context/build_config.h"
 #include "src/context/permissions.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace zanto {
 
-fw::Context build_app_context(fw::AssetSet assets) {
+fw::Result<fw::Context> build_app_context(fw::AssetSet assets) {
   fw::Context context;
   auto& config = context.config;
   config.product_name = "Zanto";
@@ -29,16 +26,14 @@ fw::Context build_app_context(fw::AssetSet assets) {
                       "", "", "zanto-desktop-app"};
   context.manifests = permission_manifests();
   auto resolved = fw::acl::resolve(context.manifests, local_capabilities());
-  if (!resolved) {
-    // The tables are constants; failing to resolve them is a broken build.
-    std::fprintf(stderr, "permission tables: %s\n", resolved.error().message.c_str());
-    std::_Exit(101);
-  }
+  // The tables are constants; failing to resolve them is a broken build.
+  if (!resolved)
+    return fw::fail("permission tables: " + resolved.error().message);
   context.permissions = std::move(*resolved);
   return context;
 }
 
-fw::Context context_thread_main(fw::AssetSet assets) {
+fw::Result<fw::Context> context_thread_main(fw::AssetSet assets) {
   return build_app_context(std::move(assets));
 }
 

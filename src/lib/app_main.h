@@ -3,21 +3,20 @@
 #include "framework/core/app.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zanto {
 
-// The program's main function: runs `run` and nothing else.
-[[noreturn]] void app_main();
+// Assembles the application on the backend `main` chose, builds the context on its own thread,
+// builds the application and runs the event loop. Answers the loop's exit code, or the fatal
+// start-up error whose message is the whole line for standard error.
+[[nodiscard]] fw::Result<int> run(std::unique_ptr<fw::Platform> platform);
 
-// Assembles the application, builds the context on its own thread, builds the application and
-// runs the event loop. Ends the process; never returns.
-[[noreturn]] void run();
-
-// `run` without the final process exit: answers the event loop's exit code. Fatal start-up
-// failures still end the process with status 101.
-int run_until_exit();
+// The process's exit status for what `run` answered: the loop's code, or 101 after writing the
+// fatal error's line to standard error. Each `main` returns it; nothing else ends the process.
+int exit_status(const fw::Result<int>& outcome);
 
 // The setup hook: runs once on the main thread when the loop is ready, before any window exists.
 [[nodiscard]] fw::Result<> setup_app(fw::AppHandle app);

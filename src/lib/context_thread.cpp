@@ -3,8 +3,6 @@
 #include "src/context/app_context.h"
 #include "src/lib/startup_seams.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <pthread.h>
@@ -16,7 +14,7 @@ namespace {
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 struct ContextJob {
-  std::optional<fw::Context> context;
+  std::optional<fw::Result<fw::Context>> context;
   bool failed = false;
 };
 
@@ -33,15 +31,9 @@ void* context_thread_entry(void* raw) {
   return nullptr;
 }
 
-[[noreturn]] void fatal(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  std::_Exit(101);
-}
-
 } // namespace
 
-fw::Context build_context_on_own_thread() {
+fw::Result<fw::Context> build_context_on_own_thread() {
   ContextJob job;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -52,11 +44,12 @@ fw::Context build_context_on_own_thread() {
     error = pthread_create(&thread, &attributes, context_thread_entry, &job);
   pthread_attr_destroy(&attributes);
   if (error != 0)
-    fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error) +
-          " (os error " + std::to_string(error) + ")");
+    return fw::fail(fw::ErrorKind::Unavailable,
+                    std::string("unable to create thread with 8MiB stack: ") +
+                        std::strerror(error) + " (os error " + std::to_string(error) + ")");
   pthread_join(thread, nullptr);
   if (job.failed || !job.context)
-    fatal("the generated application context failed during its creation");
+    return fw::fail("the generated application context failed during its creation");
   return std::move(*job.context);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "framework/core/context.h"
+#include "framework/core/error.h"
 
 namespace zanto {
 
-// Builds the application context on a thread with an 8 MiB stack and waits for it. Fatal
-// failures (the thread cannot be created, the build fails on its thread) end the process with
-// status 101 and a line on standard error.
-fw::Context build_context_on_own_thread();
+// Builds the application context on a thread with an 8 MiB stack and waits for it. A failure
+// (the thread cannot be created, the build fails on its thread) is fatal to start-up; its
+// message is the line for standard error.
+[[nodiscard]] fw::Result<fw::Context> build_context_on_own_thread();
 
 } // namespace zanto

@@ -11,21 +11,6 @@ namespace zanto {
 
 namespace {
 
-// The window is owned by the application, so its handlers must not own the application back:
-// they hold a weak reference and do nothing once the application is gone.
-class WeakApp {
-public:
-  explicit WeakApp(const fw::AppHandle& app) : core_(app.core()) {}
-  std::optional<fw::AppHandle> lock() const {
-    if (auto core = core_.lock())
-      return fw::AppHandle(std::move(core));
-    return std::nullopt;
-  }
-
-private:
-  std::weak_ptr<fw::AppCore> core_;
-};
-
 // A link the system cannot open is simply not followed: the page stays where it is.
 void open_externally(const fw::AppHandle& app, const fw::url::Url& url) {
   (void)app.open_url(url.href());
@@ -34,7 +19,9 @@ void open_externally(const fw::AppHandle& app, const fw::url::Url& url) {
 } // namespace
 
 fw::Result<> create_main_window(const fw::AppHandle& app) {
-  const WeakApp weak(app);
+  // The window is owned by the application, so its handlers must not own the application back:
+  // they hold a weak reference and do nothing once the application is gone.
+  const fw::WeakAppHandle weak = app.weak();
   const fw::url::Url web_app_origin = app_origin();
 
   fw::WindowSpec spec;

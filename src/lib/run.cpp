@@ -3,23 +3,26 @@
 #include "framework/plugins/single_instance/single_instance_plugin.h"
 #include "framework/plugins/window_state/window_state_plugin.h"
 #include "src/commands/dispatcher.h"
+#include "src/config/origin.h"
 #include "src/lib/app_main.h"
 #include "src/lib/context_thread.h"
 #include "src/lib/window_events.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace zanto {
 
-void app_main() {
-  run();
-}
+namespace {
+// The status of a start-up that cannot go on.
+constexpr int kFatalStatus = 101;
+} // namespace
 
-void run() {
-  int code = run_until_exit();
-  std::fflush(nullptr);
-  std::exit(code);
+int exit_status(const fw::Result<int>& outcome) {
+  if (outcome)
+    return *outcome;
+  std::fprintf(stderr, "%s\n", outcome.error().message.c_str());
+  std::fflush(stderr);
+  return kFatalStatus;
 }
 
 namespace {
@@ -32,8 +35,10 @@ fw::WindowStateOptions quick_ask_excluded() {
 
 } // namespace
 
-int run_until_exit() {
-  fw::Builder builder;
+fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
+  if (auto origin = check_app_origin(); !origin)
+    return std::unexpected(origin.error());
+  fw::Builder builder(std::move(platform));
   builder.plugin(std::make_shared<fw::SingleInstancePlugin>(on_second_instance))
       .plugin(std::make_shared<fw::DeepLinkPlugin>())
       .plugin(std::make_shared<fw::OpenerPlugin>(fw::OpenerPlugin::LinkScript::Off))
@@ -45,14 +50,16 @@ int run_until_exit() {
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);
 
-  fw::Context context = build_context_on_own_thread();
-  auto app = builder.build(std::move(context));
-  if (!app) {
-    std::fprintf(stderr, "Could not launch Zanto: %s\n", app.error().message.c_str());
-    std::fflush(stderr);
-    std::_Exit(101);
-  }
-  return app->run();
+  auto context = build_context_on_own_thread();
+  if (!context)
+    return std::unexpected(context.error());
+  auto app = builder.build(std::move(*context));
+  if (!app)
+    return fw::fail(app.error().kind, "Could not launch Zanto: " + app.error().message);
+  auto code = app->run();
+  if (!code)
+    return fw::fail(code.error().kind, "error while running application: " + code.error().message);
+  return code;
 }
 
 } // namespace zanto

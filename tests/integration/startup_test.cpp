@@ -161,7 +161,7 @@ TEST(Startup, GuardsAdmitOnlyTheirOwnWindowAndOrigin) {
   };
   for (const auto& c : cases) {
     show_page(app, c.label, c.url);
-    fw::CallingWindow window(app.core(), c.label);
+    fw::CallingWindow window(app, c.label);
     auto trusted = ensure_trusted_caller(window);
     auto quick = ensure_quick_ask_caller(window);
     EXPECT_EQ(trusted ? "" : trusted.error().message, c.trusted) << c.label << " " << c.url;
@@ -170,7 +170,7 @@ TEST(Startup, GuardsAdmitOnlyTheirOwnWindowAndOrigin) {
 
   // A webview that cannot tell its URL fails both guards the same way.
   running.page().fail_current_url("main", true);
-  fw::CallingWindow main(app.core(), "main");
+  fw::CallingWindow main(app, "main");
   EXPECT_EQ(ensure_trusted_caller(main).error().message, "Window unavailable");
   EXPECT_EQ(ensure_quick_ask_caller(main).error().message, "Window unavailable");
   running.page().fail_current_url("main", false);

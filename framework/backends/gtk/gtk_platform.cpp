@@ -1,4 +1,5 @@
 #include "framework/backends/gtk/gtk_platform.h"
+#include "framework/backends/gtk/gtk_backend.h"
 
 #include "framework/backends/gtk/display_queries.h"
 #include "framework/backends/gtk/download_watch.h"
@@ -464,12 +465,8 @@ void GtkPlatform::start_download(WebKitDownload* download) {
   }
 }
 
-} // namespace fw::gtk
-
-namespace fw {
-
 std::unique_ptr<Platform> create_platform() {
-  return std::make_unique<gtk::GtkPlatform>();
+  return std::make_unique<GtkPlatform>();
 }
 
-} // namespace fw
+} // namespace fw::gtk

@@ -119,4 +119,7 @@ public:
 // The controller of the most recently created headless platform.
 Controller& controller();
 
+// A new headless platform, for the builder; it becomes the one `controller()` drives.
+std::unique_ptr<Platform> create_platform();
+
 } // namespace fw::headless

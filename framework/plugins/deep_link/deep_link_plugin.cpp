@@ -14,13 +14,12 @@ Result<> DeepLinkPlugin::initialize(AppHandle& app) {
   if (!arguments)
     return std::unexpected(arguments.error());
 
-  std::weak_ptr<AppCore> weak_core = app.core();
+  app_ = app.weak();
   inbox_.emplace(deep_link::SchemeFilter(std::move(*schemes)), *arguments,
-                 [weak_core](const std::vector<std::string>& links) {
-                   if (auto core = weak_core.lock())
-                     AppHandle(core).emit(kDeepLinkEvent, Json(links));
+                 [weak = app_](const std::vector<std::string>& links) {
+                   if (auto app = weak.lock())
+                     app->emit(kDeepLinkEvent, Json(links));
                  });
-  core_ = weak_core;
   return {};
 }
 
@@ -35,18 +34,17 @@ void DeepLinkPlugin::handle_args(const std::vector<std::string>& args) const {
 
 ListenerId
 DeepLinkPlugin::on_open_url(std::function<void(std::vector<std::string> urls)> callback) const {
-  auto core = core_.lock();
-  if (!core)
+  auto app = app_.lock();
+  if (!app)
     return 0;
-  return AppHandle(core).listen(kDeepLinkEvent,
-                                [callback = std::move(callback)](const Json& payload) {
-                                  std::vector<std::string> urls;
-                                  if (payload.is_array())
-                                    for (const auto& entry : payload)
-                                      if (entry.is_string())
-                                        urls.push_back(entry.get<std::string>());
-                                  callback(std::move(urls));
-                                });
+  return app->listen(kDeepLinkEvent, [callback = std::move(callback)](const Json& payload) {
+    std::vector<std::string> urls;
+    if (payload.is_array())
+      for (const auto& entry : payload)
+        if (entry.is_string())
+          urls.push_back(entry.get<std::string>());
+    callback(std::move(urls));
+  });
 }
 
 } // namespace fw

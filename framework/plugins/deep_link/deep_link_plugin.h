@@ -54,7 +54,7 @@ private:
   std::optional<std::vector<std::string>> schemes_;
   std::optional<deep_link::LinkInbox> inbox_;
   // Not an AppHandle: the app owns its plug-ins, and a strong reference would keep it alive.
-  std::weak_ptr<AppCore> core_;
+  WeakAppHandle app_;
 };
 
 } // namespace fw

@@ -41,17 +41,15 @@ Result<> SingleInstancePlugin::initialize(AppHandle& app) {
   }
 
   primary_ = std::move(std::get<std::unique_ptr<single_instance::PrimaryInstance>>(*role));
-  // Platform::post is thread-safe, and the plug-in (which joins the listening thread) is
-  // destroyed before the platform. A weak reference keeps the callback from owning the app.
-  Platform* platform = &app.platform_unsafe();
-  std::weak_ptr<AppCore> weak_core = app.core();
-  primary_->start(
-      [platform, weak_core, callback = on_second_instance_](single_instance::LaunchRequest later) {
-        platform->post([weak_core, callback, later = std::move(later)]() mutable {
-          if (auto core = weak_core.lock(); core && callback)
-            callback(AppHandle(core), std::move(later.args), std::move(later.cwd));
-        });
-      });
+  // The plug-in (which joins the listening thread) is destroyed before the loop, so the poster
+  // stays valid; a weak reference keeps the callback from owning the app.
+  primary_->start([post = app.main_thread_poster(), weak = app.weak(),
+                   callback = on_second_instance_](single_instance::LaunchRequest later) {
+    post([weak, callback, later = std::move(later)]() mutable {
+      if (auto app = weak.lock(); app && callback)
+        callback(*app, std::move(later.args), std::move(later.cwd));
+    });
+  });
   return {};
 }
 

@@ -22,8 +22,6 @@
 
 namespace fw {
 
-class AppCore;
-
 using SecondInstanceCallback =
     std::function<void(AppHandle app, std::vector<std::string> args, std::string cwd)>;
 

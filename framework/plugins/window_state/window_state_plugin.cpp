@@ -1,7 +1,5 @@
 #include "framework/plugins/window_state/window_state_plugin.h"
 
-#include "framework/core/app_core.h"
-
 #include <algorithm>
 
 namespace fw {
@@ -43,54 +41,49 @@ Result<> WindowStatePlugin::initialize(AppHandle& app) {
     records_ = window_state::load_records(*file_).value_or(window_state::WindowRecords{});
   }
 
-  auto core = app.core();
-  core_ = core;
-  core->window_created_observers.push_back([this](const WindowHandle& window) {
-    if (auto core = core_.lock(); core && !denied(window.label()))
-      (void)restore_now(*core->platform, window.label(), options_.flags);
-  });
-  core->window_event_observers.push_back([this](const WindowHandle& window, WindowEvent& event) {
-    const std::string& label = window.label();
-    if (denied(label))
-      return;
-    auto core = core_.lock();
-    if (!core)
-      return;
-    switch (event.kind) {
-    case WindowEvent::Kind::Moved:
-    case WindowEvent::Kind::Resized:
-      capture(*core->platform, label, options_.flags);
-      break;
-    case WindowEvent::Kind::CloseRequested:
-      capture(*core->platform, label, options_.flags);
-      (void)write_file();
-      break;
-    case WindowEvent::Kind::Destroyed:
-      (void)write_file();
-      break;
-    default:
-      break;
-    }
-  });
-  core->exit_observers.push_back(
-      [this](AppHandle handle) { (void)save_window_state(handle, options_.flags); });
+  subscriptions_.push_back(app.on_window_created([this](const WindowHandle& window) {
+    if (!denied(window.label()))
+      (void)restore_now(window, options_.flags);
+  }));
+  subscriptions_.push_back(
+      app.on_window_event([this](const WindowHandle& window, WindowEvent& event) {
+        if (denied(window.label()))
+          return;
+        switch (event.kind) {
+        case WindowEvent::Kind::Moved:
+        case WindowEvent::Kind::Resized:
+          capture(window, options_.flags);
+          break;
+        case WindowEvent::Kind::CloseRequested:
+          capture(window, options_.flags);
+          (void)write_file();
+          break;
+        case WindowEvent::Kind::Destroyed:
+          (void)write_file();
+          break;
+        default:
+          break;
+        }
+      }));
+  subscriptions_.push_back(
+      app.on_exit([this](AppHandle handle) { (void)save_window_state(handle, options_.flags); }));
   register_commands(app);
   return {};
 }
 
-void WindowStatePlugin::capture(Platform& platform, const std::string& label, std::uint32_t flags) {
-  if (!platform.has_window(label))
+void WindowStatePlugin::capture(const WindowHandle& window, std::uint32_t flags) {
+  if (!window.exists())
     return;
-  const bool maximized = platform.is_maximized(label).value_or(false);
-  const bool fullscreen = platform.is_fullscreen(label).value_or(false);
-  const bool minimized = platform.is_minimized(label).value_or(false);
-  const bool visible = platform.is_visible(label).value_or(true);
-  const auto decorated = platform.is_decorated(label);
-  const auto size = platform.inner_size(label);
-  const auto position = platform.outer_position(label);
+  const bool maximized = window.is_maximized().value_or(false);
+  const bool fullscreen = window.is_fullscreen().value_or(false);
+  const bool minimized = window.is_minimized().value_or(false);
+  const bool visible = window.is_visible().value_or(true);
+  const auto decorated = window.is_decorated();
+  const auto size = window.inner_size();
+  const auto position = window.outer_position();
 
   std::scoped_lock lock(mutex_);
-  auto& record = records_[label];
+  auto& record = records_[window.label()];
   if (flags & window_state::kMaximized)
     record.maximized = maximized;
   if (flags & window_state::kFullscreen)
@@ -112,32 +105,31 @@ void WindowStatePlugin::capture(Platform& platform, const std::string& label, st
   }
 }
 
-Result<> WindowStatePlugin::restore_now(Platform& platform, const std::string& label,
-                                        std::uint32_t flags) {
+Result<> WindowStatePlugin::restore_now(const WindowHandle& window, std::uint32_t flags) {
   window_state::WindowRecord record;
   {
     std::scoped_lock lock(mutex_);
-    auto it = records_.find(label);
+    auto it = records_.find(window.label());
     if (it == records_.end())
       return {};
     record = it->second;
   }
-  if (!platform.has_window(label))
-    return fail("Window " + label + " not found");
+  if (!window.exists())
+    return fail("Window " + window.label() + " not found");
   if (flags & window_state::kDecorations)
-    (void)platform.set_decorations(label, record.decorated);
+    (void)window.set_decorations(record.decorated);
   if ((flags & window_state::kSize) && record.width && record.height)
-    (void)platform.set_inner_size(label, LogicalSize{*record.width, *record.height});
+    (void)window.set_inner_size(LogicalSize{*record.width, *record.height});
   // A position on a monitor that is no longer there would put the window out of reach.
   if ((flags & window_state::kPosition) && record.x && record.y &&
-      on_some_monitor(platform.monitors(), *record.x, *record.y))
-    (void)platform.set_position(label, PhysicalPosition{*record.x, *record.y});
+      on_some_monitor(window.app().monitors(), *record.x, *record.y))
+    (void)window.set_position(PhysicalPosition{*record.x, *record.y});
   if ((flags & window_state::kMaximized) && record.maximized)
-    (void)platform.set_maximized(label, true);
+    (void)window.set_maximized(true);
   if ((flags & window_state::kFullscreen) && record.fullscreen)
-    (void)platform.set_fullscreen(label, true);
+    (void)window.set_fullscreen(true);
   if ((flags & window_state::kVisible) && record.visible)
-    (void)platform.show(label);
+    (void)window.show();
   return {};
 }
 
@@ -152,16 +144,15 @@ Result<> WindowStatePlugin::restore_state(const AppHandle& app, const std::strin
                                           std::uint32_t flags) {
   if (denied(label))
     return {};
-  return app.core()->on_main([this, core = app.core(), label, flags] {
-    return restore_now(*core->platform, label, flags);
-  });
+  return app.on_main(
+      [this, window = app.window(label), flags] { return restore_now(window, flags); });
 }
 
 Result<> WindowStatePlugin::save_window_state(const AppHandle& app, std::uint32_t flags) {
-  auto captured = app.core()->on_main([this, core = app.core(), flags]() -> Result<> {
-    for (const auto& label : core->platform->window_labels())
+  auto captured = app.on_main([this, app, flags]() -> Result<> {
+    for (const auto& label : app.window_labels())
       if (!denied(label))
-        capture(*core->platform, label, flags);
+        capture(app.window(label), flags);
     return {};
   });
   if (!captured)

@@ -47,14 +47,14 @@ public:
 private:
   bool denied(const std::string& label) const;
   // Main thread only.
-  void capture(Platform& platform, const std::string& label, std::uint32_t flags);
-  Result<> restore_now(Platform& platform, const std::string& label, std::uint32_t flags);
+  void capture(const WindowHandle& window, std::uint32_t flags);
+  Result<> restore_now(const WindowHandle& window, std::uint32_t flags);
   Result<> write_file();
   void register_commands(AppHandle& app);
 
   WindowStateOptions options_;
-  // The core owns this plug-in, so the plug-in holds it weakly.
-  std::weak_ptr<AppCore> core_;
+  // The application owns this plug-in; the subscriptions end with it.
+  std::vector<Subscription> subscriptions_;
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> file_;
   window_state::WindowRecords records_;

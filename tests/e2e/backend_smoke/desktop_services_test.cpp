@@ -1,5 +1,6 @@
 // The GTK backend's desktop services against the real session services that run_session.sh
 // starts: gnome-keyring, dunst, a StatusNotifierWatcher, and X11 key grabs.
+#include "framework/backends/gtk/gtk_backend.h"
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
 #include "tests/unit/single_instance/child_process.h"
@@ -21,7 +22,7 @@ bool have_session_bus() {
 TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
   if (!have_session_bus())
     GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
-  auto platform = fw::create_platform();
+  auto platform = fw::gtk::create_platform();
   auto& store = platform->credential_store();
   const std::string service = "fw.smoke." + std::to_string(getpid());
   const std::vector<std::uint8_t> secret{0x00, 0x01, 0xff, 'a', 0x00, 0x7f};
@@ -57,7 +58,7 @@ TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
 TEST(GtkCredentialStore, UnreachableServiceProbe) {
   if (!std::getenv("FW_SMOKE_UNREACHABLE_BUS_PROBE"))
     GTEST_SKIP() << "runs only as the child of ReportsAnUnreachableSessionBusAsUnavailable";
-  auto platform = fw::create_platform();
+  auto platform = fw::gtk::create_platform();
   auto result = platform->credential_store().get("fw.smoke", "entry");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, fw::CredentialFailure::Unavailable);

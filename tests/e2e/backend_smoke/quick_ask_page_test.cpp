@@ -14,7 +14,7 @@ namespace {
 class QuickAskPage : public PlatformTest {};
 
 TEST_F(QuickAskPage, LoadsItsModulesUnderThePolicyAndTalksThroughTheBridge) {
-  const fw::Context context = build_app_context(embedded_shell_assets());
+  const fw::Context context = build_app_context(embedded_shell_assets()).value();
   for (const char* path : {"/quick-ask.html", "/quick-ask.js", "/quick-ask-logic.js",
                            "/quick-ask.css"})
     host->assets[path] =

@@ -1,5 +1,6 @@
 // What reaches the X server: a screenshot of the root window must show the page's colour where
 // the window is, not an empty (white or black) window.
+#include "framework/backends/gtk/gtk_backend.h"
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
 
@@ -34,7 +35,7 @@ std::string screen_pixel(const std::filesystem::path& file, int x, int y) {
 }
 
 TEST(GtkScreenshot, RootWindowShowsThePage) {
-  auto platform = fw::create_platform();
+  auto platform = fw::gtk::create_platform();
   SmokeHost host(*platform);
   if (auto ready = platform->init(host); !ready)
     GTEST_FAIL() << "no display: " << ready.error().message;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/backends/gtk/gtk_backend.h"
 #include "framework/core/platform.h"
 
 #include <chrono>
@@ -78,7 +79,7 @@ void close_toplevels();
 class PlatformTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    platform = fw::create_platform();
+    platform = fw::gtk::create_platform();
     host = std::make_unique<SmokeHost>(*platform);
     auto ready = platform->init(*host);
     if (!ready)

@@ -1,5 +1,6 @@
 // The window-state plug-in on the real GTK backend, through the framework's builder: a window's
 // geometry is saved when it is closed and restored when a window with its label is created.
+#include "framework/backends/gtk/gtk_backend.h"
 #include "framework/core/app.h"
 #include "framework/plugins/window_state/window_state_plugin.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
@@ -57,7 +58,7 @@ protected:
 int run_app(fw::Context context,
             std::function<void(fw::AppHandle, const std::string&, fw::WindowEvent&)> on_event) {
   std::optional<fw::AppHandle> handle;
-  auto app = fw::Builder()
+  auto app = fw::Builder(fw::gtk::create_platform())
                  .plugin(std::make_shared<fw::WindowStatePlugin>())
                  .on_window_event([&](const fw::WindowHandle& window, fw::WindowEvent& event) {
                    on_event(*handle, window.label(), event);
@@ -80,7 +81,7 @@ int run_app(fw::Context context,
   if (!app)
     return -1;
   handle = app->handle();
-  return app->run();
+  return app->run().value_or(-1);
 }
 
 TEST_F(WindowStateTest, GeometrySavedOnCloseIsRestoredOnCreation) {
@@ -88,21 +89,21 @@ TEST_F(WindowStateTest, GeometrySavedOnCloseIsRestoredOnCreation) {
   bool adjusted = false;
   const int first =
       run_app(context(), [&](fw::AppHandle app, const std::string& label, fw::WindowEvent& event) {
-        auto& platform = app.platform_unsafe();
+        const auto window = app.window(label);
         using Kind = fw::WindowEvent::Kind;
         if (event.kind == Kind::Destroyed)
           return app.exit(0);
         // The first event (focus, as the window is shown) is the user's cue.
         if (!adjusted) {
           adjusted = true;
-          (void)platform.set_inner_size(label, {640, 480});
-          (void)platform.set_position(label, {100, 120});
+          (void)window.set_inner_size({640, 480});
+          (void)window.set_position({100, 120});
           return;
         }
         if (event.kind != Kind::Resized && event.kind != Kind::Moved)
           return;
-        auto size = platform.inner_size(label);
-        auto position = platform.outer_position(label);
+        auto size = window.inner_size();
+        auto position = window.outer_position();
         if (size && size->width == 640 && size->height == 480 && position && position->x == 100 &&
             position->y == 120)
           close_toplevels();
@@ -125,7 +126,7 @@ TEST_F(WindowStateTest, GeometrySavedOnCloseIsRestoredOnCreation) {
       run_app(context(), [&](fw::AppHandle app, const std::string& label, fw::WindowEvent& event) {
         if (event.kind != fw::WindowEvent::Kind::Resized)
           return;
-        auto size = app.platform_unsafe().inner_size(label);
+        auto size = app.window(label).inner_size();
         if (size && size->width == 640) {
           restored = *size;
           app.exit(0);

@@ -17,7 +17,8 @@ RunningApp::RunningApp() {
   ::setenv("XDG_DATA_HOME", (root() / "data").c_str(), 1);
   ::setenv("XDG_DOWNLOAD_DIR", downloads().c_str(), 1);
   fw::headless::controller().reset_environment();
-  loop_ = std::thread([this] { exit_code_ = zanto::run_until_exit(); });
+  loop_ = std::thread(
+      [this] { exit_code_ = zanto::exit_status(zanto::run(fw::headless::create_platform())); });
   if (!fw::headless::controller().wait_until_ready())
     ADD_FAILURE() << "the program did not finish its setup";
 }

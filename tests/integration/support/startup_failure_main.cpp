@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown mode\n");
     return 2;
   }
-  zanto::app_main();
+  return zanto::exit_status(zanto::run(fw::headless::create_platform()));
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,19 @@ public:
     return memory.remove(service, name);
   }
 
+  // From now on every operation fails with this kind; nullopt ends that.
+  void fail_with(std::optional<CredentialFailure> failure) {
+    std::lock_guard lock(memory.mutex);
+    memory.failure = failure;
+  }
+  // What the store holds, seen without going through the operations.
+  std::optional<std::vector<std::uint8_t>> entry(const std::string& service,
+                                                 const std::string& name) {
+    std::lock_guard lock(memory.mutex);
+    const auto it = memory.entries.find({service, name});
+    return it == memory.entries.end() ? std::nullopt : std::make_optional(it->second);
+  }
+
   fw::headless::MemoryCredentialStore memory;
   std::function<void()> on_set;
   int gets = 0;
@@ -75,8 +89,8 @@ protected:
   [[nodiscard]] fs::path guards() const { return folder_->path() / "credential-guards"; }
   [[nodiscard]] fs::path guard_file() const { return guards() / kService / kEntry; }
   [[nodiscard]] PendingLoginStore store() { return PendingLoginStore(credentials_, guards()); }
-  [[nodiscard]] std::optional<std::vector<std::uint8_t>> stored() const {
-    return credentials_.memory.entry(kService, kEntry);
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> stored() {
+    return credentials_.entry(kService, kEntry);
   }
 
   std::optional<test::TempDir> folder_;
@@ -242,7 +256,7 @@ TEST_F(PendingLoginStoreTest, AGuardThatCannotBeRemovedLeavesTheNewEntryVoid) {
 TEST_F(PendingLoginStoreTest, ARefusingStoreIsToldApartFromAMissingEntry) {
   ASSERT_TRUE(store().save(kService, kEntry, sample_login()));
 
-  credentials_.memory.fail_with(CredentialFailure::Unavailable);
+  credentials_.fail_with(CredentialFailure::Unavailable);
   EXPECT_EQ(store().load(kService, kEntry).error(),
             "Allow Zanto to access its OS credential store, then try again");
   EXPECT_EQ(store().save(kService, kEntry, sample_login(2)).error(),
@@ -253,7 +267,7 @@ TEST_F(PendingLoginStoreTest, ARefusingStoreIsToldApartFromAMissingEntry) {
             "Could not remove saved sign-in from the OS credential store");
   EXPECT_TRUE(fs::exists(guard_file()));
 
-  credentials_.memory.fail_with(CredentialFailure::NoEntry);
+  credentials_.fail_with(CredentialFailure::NoEntry);
   EXPECT_TRUE(store().remove(kService, kEntry));
   fs::remove(guard_file());
   EXPECT_FALSE(store().load(kService, kEntry).value());

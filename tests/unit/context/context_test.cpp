@@ -12,7 +12,9 @@ using fw::acl::CallerPage;
 using fw::acl::ContextKind;
 
 TEST(AppContext, CarriesTheCompiledInConfiguration) {
-  auto context = build_app_context({});
+  auto built = build_app_context({});
+  ASSERT_TRUE(built) << built.error().message;
+  const auto& context = *built;
   EXPECT_EQ(context.config.product_name, "Zanto");
   // One version, written in project(): the text and the package's numbers agree.
   EXPECT_EQ(context.config.version, build_config::kVersion);
@@ -44,7 +46,9 @@ TEST(AppContext, ProgramManifestHasAnAllowAndADenyPermissionPerCommand) {
 }
 
 TEST(AppContext, LocalGrantsAreExactlyTheTwoCapabilities) {
-  auto context = build_app_context({});
+  auto built = build_app_context({});
+  ASSERT_TRUE(built) << built.error().message;
+  const auto& context = *built;
   EXPECT_TRUE(context.permissions.denied.empty());
   Authority authority(context.manifests, context.permissions);
   const CallerPage local{ContextKind::Local, ""};

@@ -35,7 +35,7 @@ protected:
     local.permissions = {"allow-local_only"};
     context.permissions = *acl::resolve(context.manifests, {page, local});
 
-    Builder builder;
+    Builder builder(headless::create_platform());
     builder.invoke_handler([](Invocation& call) {
       if (call.command == "taken" || call.command == "local_only") {
         call.responder.resolve(Json{{"window", call.window.label()}});
@@ -56,7 +56,7 @@ protected:
     auto app = builder.build(std::move(context));
     ASSERT_TRUE(app) << app.error().message;
     app_.emplace(std::move(*app));
-    loop_ = std::thread([this] { app_->run(); });
+    loop_ = std::thread([this] { EXPECT_TRUE(app_->run()); });
     ASSERT_TRUE(headless::controller().wait_until_ready());
   }
   void TearDown() override {

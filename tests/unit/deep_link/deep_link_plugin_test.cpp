@@ -1,5 +1,6 @@
 // The plug-in inside a headless application built in this process.
 
+#include "framework/backends/headless/headless.h"
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ Context context_with(std::optional<Json> deep_link_config) {
 }
 
 TEST(DeepLinkPlugin, AppWithoutConfiguredSchemesDoesNotBuild) {
-  Builder builder;
+  Builder builder(headless::create_platform());
   builder.plugin(std::make_shared<DeepLinkPlugin>());
   auto app = builder.build(context_with(std::nullopt));
   ASSERT_FALSE(app);
@@ -29,7 +30,7 @@ TEST(DeepLinkPlugin, AppWithoutConfiguredSchemesDoesNotBuild) {
 TEST(DeepLinkPlugin, EmitsEachBatchWithLinksOnceToListeners) {
   // Schemes given in code win over the configuration's.
   auto plugin = std::make_shared<DeepLinkPlugin>(Links{"Zanto-Desktop"});
-  Builder builder;
+  Builder builder(headless::create_platform());
   builder.plugin(plugin);
   auto app = builder.build(context_with(Json::parse(R"({"desktop": {"schemes": ["other"]}})")));
   ASSERT_TRUE(app) << app.error().message;

@@ -44,7 +44,7 @@ std::optional<std::string> header(const fw::AssetResponse& response, std::string
 }
 
 TEST(ShellAssets, PagesCarryThePolicyWithTheScriptHashesOtherFilesNone) {
-  const fw::Context context = build_app_context(embedded_shell_assets());
+  const fw::Context context = build_app_context(embedded_shell_assets()).value();
   const std::string& policy = context.config.content_security_policy;
   ASSERT_TRUE(policy.ends_with("script-src 'self'")) << policy;
 

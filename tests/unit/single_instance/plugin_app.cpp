@@ -6,6 +6,7 @@
 // The application ends when standard input closes. A later launch prints nothing: it ends in
 // the single-instance plug-in's initialize().
 
+#include "framework/backends/headless/headless.h"
 #include "framework/core/app.h"
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 #include "framework/plugins/single_instance/single_instance_plugin.h"
@@ -44,7 +45,7 @@ int main() {
         deep_link->handle_args(args);
       });
 
-  fw::Builder builder;
+  fw::Builder builder(fw::headless::create_platform());
   builder.plugin(single_instance).plugin(deep_link).setup([deep_link](fw::AppHandle app) {
     deep_link->on_open_url(
         [](std::vector<std::string> urls) { say("deep-link " + fw::Json(urls).dump()); });
@@ -62,5 +63,5 @@ int main() {
     say("build-error " + app.error().message);
     return 3;
   }
-  return app->run();
+  return app->run().value_or(-1);
 }

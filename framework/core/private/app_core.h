@@ -1,12 +1,13 @@
 #pragma once
 
-// The shared state behind AppHandle. Internal to the framework.
+// The shared state behind AppHandle. Private to framework/core: plug-ins and the program use
+// AppHandle (app.h), backends see only PlatformHost (platform.h).
 
 #include "framework/core/app.h"
+#include "framework/core/private/observer_list.h"
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,25 +35,14 @@ public:
   void on_tray_menu_event(const std::string& tray_id, const std::string& item_id) override;
   void on_tray_event(const std::string& tray_id, TrayEventKind kind) override;
   AssetResponse serve_asset(const std::string& path) override;
+  WeakAppHandle application() const override;
 
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
   void set_main_thread() { main_thread_ = std::this_thread::get_id(); }
 
-  // Runs `fn` on the main thread and returns its result; from another thread it waits at most
-  // kLoopAnswerTimeout. `fn` must return a Result.
-  template <class F> auto on_main(F fn) -> std::invoke_result_t<F> {
-    using R = std::invoke_result_t<F>;
-    if (on_main_thread())
-      return fn();
-    if (loop_state_.load() == LoopState::Ended)
-      return std::unexpected(Error{"event loop unavailable"});
-    auto promise = std::make_shared<std::promise<R>>();
-    auto future = promise->get_future();
-    platform->post([promise, fn = std::move(fn)]() mutable { promise->set_value(fn()); });
-    if (future.wait_for(kLoopAnswerTimeout) != std::future_status::ready)
-      return std::unexpected(Error{"event loop unavailable"});
-    return future.get();
-  }
+  // Runs `task` on the main thread and waits for it (kLoopAnswerTimeout at most from another
+  // thread); false when the loop has ended or did not answer in time.
+  bool run_on_main_and_wait(std::function<void()> task);
 
   // Posts `fn` to the main thread, or runs it now when already there.
   void run_on_main(std::function<void()> fn);
@@ -76,18 +66,24 @@ public:
 
   std::mutex state_mutex;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+  std::mutex plugins_mutex;
   std::vector<std::shared_ptr<Plugin>> plugins;
 
+  // The builder's hooks, set before the loop runs.
   MenuEventHook menu_event_hook;
   WindowEventHook window_event_hook;
-  // Plug-ins that follow windows (window state) register here while they initialise; each runs
-  // on the main thread. Window-event observers run before the program's hook, so a window that
-  // the program hides on a close request is still observed as it was.
-  std::vector<std::function<void(const WindowHandle&)>> window_created_observers;
-  std::vector<WindowEventHook> window_event_observers;
-  // Run on the main thread when the event loop has ended, while the windows still exist.
-  std::vector<std::function<void(AppHandle)>> exit_observers;
   CommandHandler command_handler;
+
+  // Subscriptions (app.h), run on the main thread.
+  std::shared_ptr<ObserverList<WindowCreatedHook>> window_created_observers =
+      make_observer_list<WindowCreatedHook>();
+  std::shared_ptr<ObserverList<WindowEventHook>> window_event_observers =
+      make_observer_list<WindowEventHook>();
+  std::shared_ptr<ObserverList<MenuEventHook>> menu_event_observers =
+      make_observer_list<MenuEventHook>();
+  std::shared_ptr<ObserverList<TrayEventHook>> tray_event_observers =
+      make_observer_list<TrayEventHook>();
+  std::shared_ptr<ObserverList<ExitHook>> exit_observers = make_observer_list<ExitHook>();
 
   std::mutex tray_mutex;
   struct TrayCallbacks {
@@ -95,7 +91,6 @@ public:
     std::function<void(AppHandle, TrayEventKind)> on_event;
   };
   std::map<std::string, TrayCallbacks> trays;
-
 
 private:
   void register_event_commands();

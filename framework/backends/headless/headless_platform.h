@@ -1,20 +1,21 @@
+#pragma once
+
+// The headless platform: windows and webviews as plain state, an event loop of its own, and
+// the environment a test sets. Internal to the headless backend (the controller drives it).
+
 #include "framework/backends/headless/headless.h"
-
 #include "framework/backends/headless/memory_credential_store.h"
-
-#include "framework/core/app_core.h"
 #include "framework/core/local_origin.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace fw::headless {
-
-namespace {
 
 // State touched from any thread: the environment a test sets and what services recorded.
 struct Environment {
@@ -36,33 +37,30 @@ struct Window {
 };
 
 // Process-wide, so a test can set the environment before the program creates its platform.
-Environment& environment() {
-  static Environment env;
-  return env;
-}
-
-} // namespace
+Environment& environment();
 
 class HeadlessPlatform;
-namespace {
-HeadlessPlatform* g_current = nullptr;
-std::mutex g_current_mutex;
-// Signalled when a platform is created, so a test may start the program on another thread and
-// wait for it.
-std::condition_variable g_current_created;
-} // namespace
+
+// The newest platform; signalled when one is created, so a test may start the program on
+// another thread and wait for it.
+struct PlatformRegistry {
+  std::mutex mutex;
+  HeadlessPlatform* current = nullptr;
+  std::condition_variable created;
+};
+PlatformRegistry& registry();
 
 class HeadlessPlatform : public Platform {
 public:
   HeadlessPlatform() {
-    std::lock_guard lock(g_current_mutex);
-    g_current = this;
-    g_current_created.notify_all();
+    std::lock_guard lock(registry().mutex);
+    registry().current = this;
+    registry().created.notify_all();
   }
   ~HeadlessPlatform() override {
-    std::lock_guard lock(g_current_mutex);
-    if (g_current == this)
-      g_current = nullptr;
+    std::lock_guard lock(registry().mutex);
+    if (registry().current == this)
+      registry().current = nullptr;
   }
 
   // ---- loop
@@ -421,311 +419,4 @@ public:
   std::map<std::string, std::vector<Json>> events_;
 };
 
-// ---------------------------------------------------------------- Controller
-
-namespace {
-
-HeadlessPlatform& current() {
-  std::lock_guard lock(g_current_mutex);
-  if (!g_current) {
-    std::fprintf(stderr, "no headless platform exists\n");
-    std::abort();
-  }
-  return *g_current;
-}
-
-// Runs `fn` on the headless loop and waits for its result.
-template <class F> auto on_loop(F fn) -> std::invoke_result_t<F, HeadlessPlatform&> {
-  using R = std::invoke_result_t<F, HeadlessPlatform&>;
-  auto& platform = current();
-  auto promise = std::make_shared<std::promise<R>>();
-  auto future = promise->get_future();
-  platform.post([&platform, promise, fn = std::move(fn)]() mutable {
-    if constexpr (std::is_void_v<R>) {
-      fn(platform);
-      promise->set_value();
-    } else {
-      promise->set_value(fn(platform));
-    }
-  });
-  if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-    std::fprintf(stderr, "headless loop did not answer\n");
-    std::abort();
-  }
-  return future.get();
-}
-
-} // namespace
-
-bool Controller::wait_until_ready(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  HeadlessPlatform* platform = nullptr;
-  {
-    std::unique_lock lock(g_current_mutex);
-    if (!g_current_created.wait_until(lock, deadline, [] { return g_current != nullptr; }))
-      return false;
-    platform = g_current;
-  }
-  std::unique_lock lock(platform->ready_mutex_);
-  return platform->ready_cv_.wait_until(lock, deadline, [&] { return platform->ready_; });
-}
-
-void Controller::quit(int code) {
-  current().quit(code);
-}
-
-std::future<CallResult> Controller::invoke(const std::string& label, const std::string& command,
-                                           Json args) {
-  auto promise = std::make_shared<std::promise<CallResult>>();
-  auto future = promise->get_future();
-  current().post([label, command, args = std::move(args), promise]() mutable {
-    auto& p = current();
-    auto it = p.windows_.find(label);
-    PageCall call;
-    call.window_label = label;
-    call.document_id = it == p.windows_.end() ? 0 : it->second.state.document_id;
-    call.page_url = it == p.windows_.end() ? "" : it->second.state.url;
-    call.command = command;
-    call.args = std::move(args);
-    call.settle = [promise](bool ok, Json value) {
-      promise->set_value(CallResult{ok, std::move(value)});
-    };
-    p.host_->on_page_call(std::move(call));
-  });
-  return future;
-}
-
-CallResult Controller::call(const std::string& label, const std::string& command, Json args,
-                            std::chrono::milliseconds timeout) {
-  auto future = invoke(label, command, std::move(args));
-  if (future.wait_for(timeout) != std::future_status::ready)
-    return CallResult{false, Json("no answer within the test's time-out")};
-  return future.get();
-}
-
-CallResult Controller::listen(const std::string& label, const std::string& event) {
-  return call(label, "plugin:event|listen", Json{{"event", event}, {"handler", 1}});
-}
-
-bool Controller::navigate(const std::string& label, const std::string& url) {
-  return on_loop([&](HeadlessPlatform& p) { return p.page_navigation(label, url); });
-}
-
-void Controller::force_url(const std::string& label, const std::string& url) {
-  on_loop([&](HeadlessPlatform& p) { p.commit(label, url); });
-}
-
-void Controller::request_new_window(const std::string& label, const std::string& url) {
-  on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it != p.windows_.end() && it->second.state.spec.on_new_window)
-      it->second.state.spec.on_new_window(url);
-  });
-}
-
-DownloadOutcome Controller::request_download(const std::string& label, const std::string& url,
-                                             const std::string& proposed_destination) {
-  return on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it == p.windows_.end() || !it->second.state.spec.on_download)
-      return DownloadOutcome{true, proposed_destination};
-    DownloadEvent event{DownloadEvent::Kind::Requested, url, proposed_destination};
-    bool proceed = it->second.state.spec.on_download(event);
-    return DownloadOutcome{proceed, event.destination};
-  });
-}
-
-std::vector<Json> Controller::events(const std::string& label) {
-  auto& p = current();
-  std::lock_guard lock(p.events_mutex_);
-  return p.events_[label];
-}
-
-std::vector<Json> Controller::wait_for_events(const std::string& label, std::size_t count,
-                                              std::chrono::milliseconds timeout) {
-  auto& p = current();
-  std::unique_lock lock(p.events_mutex_);
-  p.events_cv_.wait_for(lock, timeout, [&] { return p.events_[label].size() >= count; });
-  return p.events_[label];
-}
-
-WindowState Controller::window(const std::string& label) {
-  return on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    return it == p.windows_.end() ? WindowState{} : it->second.state;
-  });
-}
-
-bool Controller::request_close(const std::string& label) {
-  return on_loop([&](HeadlessPlatform& p) {
-    if (!p.windows_.contains(label))
-      return false;
-    WindowEvent event{WindowEvent::Kind::CloseRequested};
-    p.host_->on_window_event(label, event);
-    if (event.close_prevented)
-      return true;
-    (void)p.destroy(label);
-    return false;
-  });
-}
-
-void Controller::set_focused(const std::string& label, bool focused) {
-  on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it == p.windows_.end())
-      return;
-    it->second.state.focused = focused;
-    WindowEvent event{focused ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused};
-    p.host_->on_window_event(label, event);
-  });
-}
-
-void Controller::minimize(const std::string& label) {
-  on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it != p.windows_.end()) {
-      it->second.state.minimized = true;
-      it->second.state.focused = false;
-    }
-  });
-}
-
-void Controller::click_menu(const std::string& id) {
-  on_loop([&](HeadlessPlatform& p) { p.host_->on_menu_event(id); });
-}
-void Controller::click_tray_menu(const std::string& tray_id, const std::string& item_id) {
-  on_loop([&](HeadlessPlatform& p) { p.host_->on_tray_menu_event(tray_id, item_id); });
-}
-void Controller::click_tray(const std::string& tray_id) {
-  on_loop([&](HeadlessPlatform& p) { p.host_->on_tray_event(tray_id, TrayEventKind::Click); });
-}
-void Controller::press_shortcut(const std::string& accelerator) {
-  on_loop([&](HeadlessPlatform& p) {
-    auto it = p.shortcuts_.find(accelerator);
-    if (it != p.shortcuts_.end()) {
-      it->second(true);
-      it->second(false);
-    }
-  });
-}
-
-void Controller::set_monitors(std::vector<Monitor> monitors) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.monitors = std::move(monitors);
-}
-void Controller::set_cursor(std::optional<PhysicalPosition> position) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.cursor = position;
-}
-void Controller::set_directories(AppDirectories directories) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.directories = std::move(directories);
-}
-void Controller::fail_current_url(const std::string& label, bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.url_failures[label] = fail;
-}
-void Controller::fail_open_url(bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.open_url_fails = fail;
-}
-void Controller::fail_notify(bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.notify_fails = fail;
-}
-void Controller::fail_shortcut_registration(bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.shortcut_fails = fail;
-}
-void Controller::fail_credential_store(std::optional<CredentialFailure> failure) {
-  current().credentials_.fail_with(failure);
-}
-
-std::vector<std::string> Controller::opened_urls() {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  return env.opened_urls;
-}
-std::vector<Notification> Controller::notifications() {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  return env.notifications;
-}
-std::vector<std::string> Controller::registered_shortcuts() {
-  return on_loop([](HeadlessPlatform& p) {
-    std::vector<std::string> keys;
-    for (auto& [key, handler] : p.shortcuts_)
-      keys.push_back(key);
-    return keys;
-  });
-}
-Menu Controller::app_menu() {
-  return on_loop([](HeadlessPlatform& p) { return p.app_menu_; });
-}
-std::optional<TraySpec> Controller::tray(const std::string& tray_id) {
-  return on_loop([&](HeadlessPlatform& p) -> std::optional<TraySpec> {
-    auto it = p.trays_.find(tray_id);
-    if (it == p.trays_.end())
-      return std::nullopt;
-    return it->second;
-  });
-}
-std::optional<std::vector<std::uint8_t>> Controller::credential(const std::string& service,
-                                                                const std::string& name) {
-  return current().credentials_.entry(service, name);
-}
-std::optional<int> Controller::exit_code() {
-  auto& p = current();
-  std::lock_guard lock(p.loop_mutex_);
-  return p.exit_code_;
-}
-
-void Controller::reset_environment() {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.monitors = {Monitor{"headless-0", {0, 0}, {1920, 1080}, 1.0}};
-  env.cursor = PhysicalPosition{960, 540};
-  env.directories = {};
-  env.url_failures.clear();
-  env.open_url_fails = env.notify_fails = env.shortcut_fails = false;
-  env.init_failure.reset();
-  env.opened_urls.clear();
-  env.notifications.clear();
-}
-
-void Controller::fail_platform_init(std::optional<std::string> failure) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.init_failure = std::move(failure);
-}
-
-AppHandle Controller::app() {
-  auto* core = dynamic_cast<AppCore*>(current().host_);
-  if (!core) {
-    std::fprintf(stderr, "the headless platform has no application\n");
-    std::abort();
-  }
-  return AppHandle(core->shared_from_this());
-}
-
-Controller& controller() {
-  static Controller instance;
-  return instance;
-}
-
 } // namespace fw::headless
-
-namespace fw {
-
-std::unique_ptr<Platform> create_platform() {
-  return std::make_unique<headless::HeadlessPlatform>();
-}
-
-} // namespace fw
