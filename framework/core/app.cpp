@@ -283,6 +283,9 @@ CredentialStore& AppHandle::credential_store() const {
 Result<> AppHandle::open_url(const std::string& url) const {
   return core_->platform->open_url(url);
 }
+Result<> AppHandle::open_notification_settings() const {
+  return core_->platform->open_notification_settings();
+}
 Result<> AppHandle::notify(const std::string& title, const std::string& body) const {
   return core_->platform->notify(core_->context.config.product_name, title, body);
 }

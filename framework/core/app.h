@@ -174,6 +174,7 @@ public:
   AppDirectories directories() const;
   CredentialStore& credential_store() const;
   Result<> open_url(const std::string& url) const;
+  Result<> open_notification_settings() const;
   Result<> notify(const std::string& title, const std::string& body) const;
   Result<> register_shortcut(const std::string& accelerator,
                              std::function<void(AppHandle, bool pressed)> handler) const;

@@ -19,6 +19,17 @@ struct SemVer {
   bool operator==(const SemVer&) const = default;
 };
 
+// The usual text: "major.minor.patch", then "-pre_release" and "+build" when present.
+inline std::string to_string(const SemVer& version) {
+  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+                     std::to_string(version.patch);
+  if (!version.pre_release.empty())
+    text += "-" + version.pre_release;
+  if (!version.build.empty())
+    text += "+" + version.build;
+  return text;
+}
+
 struct PackageInfo {
   std::string name;
   SemVer version;

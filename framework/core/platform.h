@@ -190,6 +190,12 @@ public:
   virtual Result<> unregister_shortcut(const std::string& accelerator) = 0;
   // Opens a URL with the system's default handler. Any thread; never blocks for long.
   virtual Result<> open_url(const std::string& url) = 0;
+  // Opens the system's settings for notifications (on Windows the "ms-settings:notifications"
+  // page; on Linux the desktop's own panel where the backend knows one). Any thread; never
+  // blocks for long. The default answers that the platform has no such page.
+  virtual Result<> open_notification_settings() {
+    return fail(ErrorKind::Unsupported, "this platform has no notification settings to open");
+  }
   // Shows a desktop notification. Any thread.
   virtual Result<> notify(const std::string& app_name, const std::string& title,
                           const std::string& body) = 0;

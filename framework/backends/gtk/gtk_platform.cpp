@@ -3,6 +3,7 @@
 
 #include "framework/backends/gtk/display_queries.h"
 #include "framework/backends/gtk/download_watch.h"
+#include "framework/backends/gtk/notification_settings.h"
 #include "framework/backends/gtk/notifier.h"
 #include "framework/backends/gtk/opener.h"
 #include "framework/backends/gtk/xdg_directories.h"
@@ -438,6 +439,10 @@ Result<> GtkPlatform::unregister_shortcut(const std::string& accelerator) {
 
 Result<> GtkPlatform::open_url(const std::string& url) {
   return open_with_default_handler(url, loop_.queue());
+}
+
+Result<> GtkPlatform::open_notification_settings() {
+  return open_desktop_notification_settings();
 }
 
 Result<> GtkPlatform::notify(const std::string& app_name, const std::string& title,

@@ -19,8 +19,8 @@
 namespace fw::gtk {
 
 // fw::Platform on GTK 3 and WebKitGTK 4.1. Main thread only, except where platform.h says a
-// method may be called from any thread (post, open_url, notify, directories, the credential
-// store).
+// method may be called from any thread (post, open_url, open_notification_settings, notify,
+// directories, the credential store).
 class GtkPlatform final : public Platform, public WindowObserver {
 public:
   GtkPlatform();
@@ -77,6 +77,7 @@ public:
                              std::function<void(bool pressed)> on_state) override;
   Result<> unregister_shortcut(const std::string& accelerator) override;
   Result<> open_url(const std::string& url) override;
+  Result<> open_notification_settings() override;
   Result<> notify(const std::string& app_name, const std::string& title,
                   const std::string& body) override;
   AppDirectories directories(const std::string& app_identifier) override;

@@ -226,6 +226,11 @@ void Controller::fail_notify(bool fail) {
   std::lock_guard lock(env.mutex);
   env.notify_fails = fail;
 }
+void Controller::fail_notification_settings(bool fail) {
+  auto& env = environment();
+  std::lock_guard lock(env.mutex);
+  env.notification_settings_fail = fail;
+}
 void Controller::fail_shortcut_registration(bool fail) {
   auto& env = environment();
   std::lock_guard lock(env.mutex);
@@ -246,6 +251,11 @@ std::vector<Notification> Controller::notifications() {
   auto& env = environment();
   std::lock_guard lock(env.mutex);
   return env.notifications;
+}
+int Controller::notification_settings_opened() {
+  auto& env = environment();
+  std::lock_guard lock(env.mutex);
+  return env.notification_settings_opened;
 }
 std::vector<std::string> Controller::registered_shortcuts() {
   return on_loop([](HeadlessPlatform& p) {
@@ -289,6 +299,8 @@ void Controller::reset_environment() {
   env.directories = {};
   env.url_failures.clear();
   env.open_url_fails = env.notify_fails = env.shortcut_fails = false;
+  env.notification_settings_fail = false;
+  env.notification_settings_opened = 0;
   env.init_failure.reset();
   env.opened_urls.clear();
   env.notifications.clear();

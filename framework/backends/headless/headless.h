@@ -97,6 +97,7 @@ public:
   void fail_current_url(const std::string& label, bool fail);
   void fail_open_url(bool fail);
   void fail_notify(bool fail);
+  void fail_notification_settings(bool fail);
   void fail_shortcut_registration(bool fail);
   void fail_credential_store(std::optional<CredentialFailure> failure);
   // The platform refuses to start, so building the application fails with this text.
@@ -108,6 +109,8 @@ public:
   // Observations.
   std::vector<std::string> opened_urls();
   std::vector<Notification> notifications();
+  // How often the notification settings were opened.
+  int notification_settings_opened();
   std::vector<std::string> registered_shortcuts();
   Menu app_menu();
   std::optional<TraySpec> tray(const std::string& tray_id);

@@ -27,6 +27,8 @@ struct Environment {
   std::map<std::string, bool> url_failures;
   bool open_url_fails = false;
   bool notify_fails = false;
+  bool notification_settings_fail = false;
+  int notification_settings_opened = 0;
   bool shortcut_fails = false;
   std::optional<std::string> init_failure;
   std::vector<std::string> opened_urls;
@@ -326,6 +328,13 @@ public:
     if (env_.open_url_fails)
       return fail("no application can open this link");
     env_.opened_urls.push_back(url);
+    return {};
+  }
+  Result<> open_notification_settings() override {
+    std::lock_guard lock(env_.mutex);
+    if (env_.notification_settings_fail)
+      return fail("no settings application");
+    ++env_.notification_settings_opened;
     return {};
   }
   Result<> notify(const std::string& app_name, const std::string& title,

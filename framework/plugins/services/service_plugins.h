@@ -18,6 +18,10 @@ public:
   Result<> open_url(const AppHandle& app, const std::string& url) const {
     return app.open_url(url);
   }
+  // Opens the system's notification settings with their default handler.
+  Result<> open_notification_settings(const AppHandle& app) const {
+    return app.open_notification_settings();
+  }
   LinkScript link_script() const { return link_script_; }
 
 private:
@@ -28,6 +32,11 @@ class NotificationPlugin : public Plugin {
 public:
   std::string name() const override { return "notification"; }
   Result<> initialize(AppHandle&) override { return {}; }
+  // Shows a notification with this title and body under the product's name; everything else
+  // stays at the platform's defaults.
+  Result<> show(const AppHandle& app, const std::string& title, const std::string& body) const {
+    return app.notify(title, body);
+  }
 };
 
 class GlobalShortcutPlugin : public Plugin {

@@ -1,5 +1,7 @@
-// Pure parts of the GTK backend: accelerator translation, tray pixmaps and the XDG folders.
+// Pure parts of the GTK backend: accelerator translation, tray pixmaps, the XDG folders and the
+// desktop's notification settings command.
 #include "framework/backends/gtk/accelerator.h"
+#include "framework/backends/gtk/notification_settings.h"
 #include "framework/backends/gtk/sni_pixmap.h"
 #include "framework/backends/gtk/xdg_directories.h"
 
@@ -110,6 +112,25 @@ TEST(GtkXdgDirectories, FollowTheBaseDirectoryRules) {
     auto dirs = xdg_directories("id");
     EXPECT_EQ(dirs.roaming_data, std::filesystem::path("/home/tester/.config/id"));
     EXPECT_EQ(dirs.local_data, std::filesystem::path("/home/tester/.local/share/id"));
+  }
+}
+
+TEST(GtkNotificationSettings, KnowsGnomeAndKdeAndNothingElse) {
+  using Command = std::optional<std::vector<std::string>>;
+  const Command gnome = std::vector<std::string>{"gnome-control-center", "notifications"};
+  const Command kde = std::vector<std::string>{"systemsettings", "kcm_notifications"};
+  const struct {
+    const char* desktop;
+    Command command;
+  } cases[] = {
+      {"GNOME", gnome},         {"ubuntu:GNOME", gnome}, {"gnome", gnome},
+      {"Unity", gnome},         {"KDE", kde},            {"kde:plasma", kde},
+      {"", std::nullopt},       {"XFCE", std::nullopt},  {"GNOME-Flashback-x", std::nullopt},
+      {"NOTKDE", std::nullopt}, {":", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    EXPECT_EQ(notification_settings_command(c.desktop), c.command);
   }
 }
 

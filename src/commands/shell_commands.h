@@ -1,0 +1,39 @@
+#pragma once
+
+// Commands that give the web application what a browser tab lacks: desktop notifications, a
+// description of the shell, links in the system browser and the system's notification settings.
+// Each is for window "main" at the web-app origin only and answers the caller guard's refusal
+// unchanged before doing anything.
+//
+// Thread contract: free functions, run in place on the dispatcher's thread; they touch no shared
+// state of their own.
+
+#include "framework/core/app.h"
+
+#include <string>
+
+namespace zanto {
+
+// Shown texts are cut to these many Unicode scalar values.
+inline constexpr std::size_t kNotificationTitleLimit = 120;
+inline constexpr std::size_t kNotificationBodyLimit = 400;
+
+// Fails with "Could not show notification".
+[[nodiscard]] fw::Result<fw::Json> notify(const fw::CallingWindow& window, const fw::AppHandle& app,
+                                          const std::string& title, const std::string& body);
+
+// {"version", "platform", "keepInBackground", "quickAskShortcut"}. Fails with
+// "Settings unavailable".
+[[nodiscard]] fw::Result<fw::Json> app_info(const fw::CallingWindow& window,
+                                            const fw::AppHandle& app);
+
+// Opens `url` as the URL parser writes it out. Fails with "Invalid link", "Only secure web links
+// can be opened" or "Could not open browser".
+[[nodiscard]] fw::Result<fw::Json> open_external(const fw::CallingWindow& window,
+                                                 const fw::AppHandle& app, const std::string& url);
+
+// Fails with "Could not open notification settings".
+[[nodiscard]] fw::Result<fw::Json> open_notification_settings(const fw::CallingWindow& window,
+                                                              const fw::AppHandle& app);
+
+} // namespace zanto
