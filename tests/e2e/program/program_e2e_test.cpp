@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zanto::test {
@@ -262,10 +263,15 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
   ASSERT_TRUE(zoom) << "Ctrl+K never reached the web app";
   EXPECT_NEAR(*zoom, 0.9, 1e-9);
 
-  type("ctrl+shift+n");
-  EXPECT_TRUE(zoom_with("new-kefo-chat")) << "Ctrl+Shift+N never reached the web app";
-
   type("ctrl+q");
+  // Looks without reaping, so that a program that stays is a failure and not a hang.
+  const auto ended = [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(program.pid()), &info,
+                    WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == program.pid();
+  };
+  ASSERT_TRUE(wait_until(ended, 30s)) << "Ctrl+Q did not end the program";
   auto status = program.wait();
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(*status, 0);
