@@ -1,11 +1,10 @@
 #include "framework/core/app.h"
 
 #include "framework/core/private/app_core.h"
+#include "framework/os/restart.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <unistd.h>
 
 namespace fw {
 
@@ -304,17 +303,7 @@ void AppHandle::exit(int code) const {
 }
 
 Result<> AppHandle::restart() const {
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> args;
-  for (std::string arg; std::getline(cmdline, arg, '\0');)
-    args.push_back(arg);
-  std::vector<char*> argv;
-  for (auto& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  ::execv("/proc/self/exe", argv.data());
-  return fail(ErrorKind::Unavailable, "could not restart the program");
+  return fail(ErrorKind::Unavailable, "could not restart the program: " + os::restart_self());
 }
 
 // ---------------------------------------------------------------- Builder and App
@@ -374,9 +363,12 @@ Result<App> Builder::build(Context context) {
       return std::unexpected(installed.error());
   }
   for (auto& plugin : plugins_) {
-    if (auto added = handle.add_plugin(plugin); !added)
+    if (auto added = handle.add_plugin(plugin); !added) {
+      if (added.error().kind == ErrorKind::Ended)
+        return std::unexpected(added.error());
       return fail(added.error().kind,
                   "plugin " + plugin->name() + " failed to initialize: " + added.error().message);
+    }
   }
   App app(core);
   app.setup_hook_ = std::move(setup_hook_);

@@ -10,12 +10,13 @@
 namespace zanto {
 
 // Assembles the application on the backend `main` chose, builds the context on its own thread,
-// builds the application and runs the event loop. Answers the loop's exit code, or the fatal
-// start-up error whose message is the whole line for standard error.
+// builds the application and runs the event loop. Answers the loop's exit code, the fatal
+// start-up error whose message is the whole line for standard error, or ErrorKind::Ended when a
+// later launch handed over to the running one.
 [[nodiscard]] fw::Result<int> run(std::unique_ptr<fw::Platform> platform);
 
-// The process's exit status for what `run` answered: the loop's code, or 101 after writing the
-// fatal error's line to standard error. Each `main` returns it; nothing else ends the process.
+// The process's exit status for what `run` answered: the loop's code; an Ended error's status
+// (its line, if any, written to standard error); else 101 after writing the fatal error's line. Each `main` returns it; nothing else ends the process.
 int exit_status(const fw::Result<int>& outcome);
 
 // The setup hook: runs once on the main thread when the loop is ready, before any window exists.

@@ -1,11 +1,12 @@
 #include "src/lib/context_thread.h"
 
+#include "framework/os/system_error.h"
+#include "framework/os/thread_with_stack.h"
 #include "src/context/app_context.h"
 #include "src/lib/startup_seams.h"
 
-#include <cstring>
 #include <optional>
-#include <pthread.h>
+#include <stdexcept>
 
 namespace zanto {
 
@@ -13,44 +14,27 @@ namespace {
 
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
-struct ContextJob {
-  std::optional<fw::Result<fw::Context>> context;
-  bool failed = false;
-};
-
-void* context_thread_entry(void* raw) {
-  auto* job = static_cast<ContextJob*>(raw);
-  pthread_setname_np(pthread_self(), "zanto-context");
-  try {
-    if (startup_seams().fail_context_build)
-      throw std::runtime_error("injected");
-    job->context = context_thread_main(embedded_shell_assets());
-  } catch (...) {
-    job->failed = true;
-  }
-  return nullptr;
+fw::Error thread_not_started(const std::string& reason) {
+  return {fw::ErrorKind::Unavailable, "unable to create thread with 8MiB stack: " + reason};
 }
 
 } // namespace
 
 fw::Result<fw::Context> build_context_on_own_thread() {
-  ContextJob job;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, kContextStackBytes);
-  pthread_t thread;
-  int error = startup_seams().context_thread_error;
-  if (error == 0)
-    error = pthread_create(&thread, &attributes, context_thread_entry, &job);
-  pthread_attr_destroy(&attributes);
-  if (error != 0)
-    return fw::fail(fw::ErrorKind::Unavailable,
-                    std::string("unable to create thread with 8MiB stack: ") +
-                        std::strerror(error) + " (os error " + std::to_string(error) + ")");
-  pthread_join(thread, nullptr);
-  if (job.failed || !job.context)
+  if (const int injected = startup_seams().context_thread_error; injected != 0)
+    return std::unexpected(thread_not_started(fw::os::system_error_text(injected)));
+
+  std::optional<fw::Result<fw::Context>> context;
+  auto ran = fw::os::run_on_thread_with_stack(kContextStackBytes, "zanto-context", [&] {
+    if (startup_seams().fail_context_build)
+      throw std::runtime_error("injected");
+    context = context_thread_main(embedded_shell_assets());
+  });
+  if (!ran && ran.error().kind == fw::os::ThreadError::Kind::NotStarted)
+    return std::unexpected(thread_not_started(ran.error().message));
+  if (!ran || !context)
     return fw::fail("the generated application context failed during its creation");
-  return std::move(*job.context);
+  return std::move(*context);
 }
 
 } // namespace zanto

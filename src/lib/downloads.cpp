@@ -1,12 +1,8 @@
 #include "src/lib/downloads.h"
 
+#include "framework/os/exclusive_file.h"
 #include "framework/url/url.h"
 #include "framework/url/utf8.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zanto {
 
@@ -58,17 +54,12 @@ enum class Claim { Taken, Reserved, Unreservable };
 // Creating the file exclusively is the test and the reservation in one step, so no other
 // download can take the same name in between.
 Claim claim(const std::filesystem::path& candidate) {
-  const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    ::close(fd);
-    return Claim::Reserved;
-  }
-  if (errno == EEXIST)
-    return Claim::Taken;
+  auto created = fw::os::create_file_exclusively(candidate);
   // The folder refuses new files (missing, read-only, ...). Then nothing can be reserved, and a
   // path with nothing at it is the best answer: the web view reports its own failure to write.
-  struct stat metadata {};
-  return ::lstat(candidate.c_str(), &metadata) == 0 ? Claim::Taken : Claim::Unreservable;
+  if (!created)
+    return Claim::Unreservable;
+  return *created == fw::os::ExclusiveCreation::Created ? Claim::Reserved : Claim::Taken;
 }
 
 } // namespace

@@ -22,9 +22,11 @@ constexpr int kFatalStatus = 101;
 int exit_status(const fw::Result<int>& outcome) {
   if (outcome)
     return *outcome;
-  std::fprintf(stderr, "%s\n", outcome.error().message.c_str());
-  std::fflush(stderr);
-  return kFatalStatus;
+  const fw::Error& error = outcome.error();
+  if (!error.message.empty())
+    std::fprintf(stderr, "%s\n", error.message.c_str());
+  std::fflush(nullptr);
+  return error.kind == fw::ErrorKind::Ended ? error.exit_status : kFatalStatus;
 }
 
 namespace {
@@ -58,8 +60,11 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
   if (!context)
     return std::unexpected(context.error());
   auto app = builder.build(std::move(*context));
-  if (!app)
+  if (!app) {
+    if (app.error().kind == fw::ErrorKind::Ended)
+      return std::unexpected(app.error());
     return fw::fail(app.error().kind, "Could not launch Zanto: " + app.error().message);
+  }
   auto code = app->run();
   if (!code)
     return fw::fail(code.error().kind, "error while running application: " + code.error().message);

@@ -6,6 +6,7 @@
 #include "framework/backends/headless/headless.h"
 #include "framework/backends/headless/memory_credential_store.h"
 #include "framework/core/local_origin.h"
+#include "framework/os/user_folders.h"
 
 #include <condition_variable>
 #include <deque>
@@ -341,19 +342,15 @@ public:
     std::lock_guard lock(env_.mutex);
     AppDirectories dirs = env_.directories;
     auto from_env = [&](const char* name) -> std::optional<std::filesystem::path> {
-      const char* value = std::getenv(name);
-      if (!value || !*value)
-        return std::nullopt;
-      return std::filesystem::path(value) / identifier;
+      auto folder = os::folder_from_environment(name);
+      return folder ? std::optional(*folder / identifier) : std::nullopt;
     };
     if (!dirs.roaming_data)
       dirs.roaming_data = from_env("XDG_CONFIG_HOME");
     if (!dirs.local_data)
       dirs.local_data = from_env("XDG_DATA_HOME");
-    if (!dirs.downloads) {
-      if (const char* value = std::getenv("XDG_DOWNLOAD_DIR"); value && *value)
-        dirs.downloads = std::filesystem::path(value);
-    }
+    if (!dirs.downloads)
+      dirs.downloads = os::folder_from_environment("XDG_DOWNLOAD_DIR");
     return dirs;
   }
   CredentialStore& credential_store() override { return credentials_; }

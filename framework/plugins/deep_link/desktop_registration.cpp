@@ -1,5 +1,7 @@
 #include "framework/plugins/deep_link/desktop_registration.h"
 
+#include "framework/os/user_folders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,10 +84,8 @@ Result<std::string> desktop_entry_text(const SchemeHandlerEntry& entry) {
 }
 
 Result<std::filesystem::path> applications_folder() {
-  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home && data_home[0] == '/')
-    return std::filesystem::path(data_home) / "applications";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::filesystem::path(home) / ".local/share/applications";
+  if (auto data = os::user_folders(os::home_folder()).data)
+    return *data / "applications";
   return fail("Neither XDG_DATA_HOME nor HOME names a folder");
 }
 

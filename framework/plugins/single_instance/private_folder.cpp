@@ -1,5 +1,7 @@
 #include "framework/plugins/single_instance/private_folder.h"
 
+#include "framework/os/user_folders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +24,7 @@ std::string octal(unsigned mode) {
 
 FolderCandidates FolderCandidates::from_environment() {
   FolderCandidates candidates;
-  if (const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR"); runtime_dir && *runtime_dir)
-    candidates.runtime_dir = runtime_dir;
+  candidates.runtime_dir = os::user_folders(std::nullopt).runtime;
   return candidates;
 }
 

@@ -4,8 +4,6 @@
 #include "framework/plugins/common/process_arguments.h"
 #include "framework/plugins/single_instance/hand_over.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <variant>
 
 namespace fw {
@@ -26,19 +24,12 @@ Result<> SingleInstancePlugin::initialize(AppHandle& app) {
 
   auto role = single_instance::hand_over_or_continue(identifier, request);
   if (!role) {
-    if (role.error().kind == single_instance::HandOverFailure::NoAnswer) {
-      std::fprintf(stderr, "%s\n", role.error().message.c_str());
-      std::fflush(nullptr);
-      // Other plug-ins and the run time may already have threads: end without running
-      // destructors under them.
-      std::_Exit(1);
-    }
+    if (role.error().kind == single_instance::HandOverFailure::NoAnswer)
+      return end_process(1, role.error().message);
     return fail("single-instance: " + role.error().message);
   }
-  if (std::holds_alternative<single_instance::HandedOver>(*role)) {
-    std::fflush(nullptr);
-    std::_Exit(0);
-  }
+  if (std::holds_alternative<single_instance::HandedOver>(*role))
+    return end_process(0);
 
   primary_ = std::move(std::get<std::unique_ptr<single_instance::PrimaryInstance>>(*role));
   // The plug-in (which joins the listening thread) is destroyed before the loop, so the poster

@@ -1,7 +1,8 @@
 #pragma once
 
 // Keeps the program to one running instance: a later launch hands its arguments and working
-// directory to the running one and ends with status 0, before any window opens.
+// directory to the running one and ends with status 0, before any window opens: its initialize()
+// answers ErrorKind::Ended, which the builder passes up to `main` unchanged.
 //
 // Register it before every other plug-in: its initialize() is where a later launch ends.
 //
@@ -34,9 +35,9 @@ public:
 
   std::string name() const override { return "single-instance"; }
 
-  // Becomes the running instance, or hands over and ends the process: status 0 once the running
-  // instance acknowledged, status 1 (with a line on standard error) when it did not answer in
-  // time. Fails when no private folder or socket is available.
+  // Becomes the running instance, or hands over and answers ErrorKind::Ended: exit status 0 once
+  // the running instance acknowledged, status 1 (with the line for standard error) when it did
+  // not answer in time. Fails when no private folder or socket is available.
   [[nodiscard]] Result<> initialize(AppHandle& app) override;
 
 private:

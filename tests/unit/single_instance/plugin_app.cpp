@@ -11,6 +11,7 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 #include "framework/plugins/single_instance/single_instance_plugin.h"
 
+#include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -59,6 +60,12 @@ int main() {
     return fw::Result<>{};
   });
   auto app = builder.build(std::move(context));
+  if (!app && app.error().kind == fw::ErrorKind::Ended) {
+    // A later launch: this `main` ends as the plug-in decided, as the program's does.
+    if (!app.error().message.empty())
+      std::fprintf(stderr, "%s\n", app.error().message.c_str());
+    return app.error().exit_status;
+  }
   if (!app) {
     say("build-error " + app.error().message);
     return 3;

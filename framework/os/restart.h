@@ -1,0 +1,19 @@
+#pragma once
+
+// Replacing the running program with a fresh start of itself.
+// Thread contract: safe from any thread; restart_self does not return when it succeeds.
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace fw::os {
+
+// The arguments this process was started with, the program name first.
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> current_command_line();
+
+// Flushes the C streams and replaces this process with the same program and arguments. Returns
+// only on failure, answering the reason.
+[[nodiscard]] std::string restart_self();
+
+} // namespace fw::os
