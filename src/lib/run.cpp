@@ -7,6 +7,8 @@
 #include "src/lib/app_main.h"
 #include "src/lib/context_thread.h"
 #include "src/lib/window_events.h"
+#include "src/menu/app_menu.h"
+#include "src/menu/menu_events.h"
 
 #include <cstdio>
 
@@ -48,6 +50,8 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
       // Quick Ask places itself near the cursor every time; remembering it would fight that.
       .plugin(std::make_shared<fw::WindowStatePlugin>(quick_ask_excluded()))
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
+  builder.menu(build_app_menu);
+  builder.on_menu_event(on_app_menu_event);
   builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);

@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zanto::test {
@@ -222,6 +223,58 @@ TEST_F(ProgramTest, ScreenshotShowsTheWebApp) {
     share = out.empty() ? 0 : std::stod(out);
   }
   EXPECT_GE(share, 0.05) << "the web app's colour covers " << share << " of the screen";
+}
+
+// Menu accelerators typed into window "main" through the X server: the zoom items change the
+// page's own zoom, the command items reach the web app, and Quit ends the program with 0.
+TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
+  auto web_app = start_web_app();
+  auto program = start_program();
+  auto listening = web_app.wait_report("listening", 60s);
+  ASSERT_TRUE(listening);
+  ASSERT_EQ((*listening)["value"]["ok"], true) << listening->dump();
+
+  const std::string focus_main = "xdotool search --sync --onlyvisible --pid " +
+                                 std::to_string(program.pid()) + " '.*' windowfocus --sync";
+  const auto type = [&](const std::string& keys) {
+    ASSERT_EQ(std::system((focus_main + " key --clearmodifiers " + keys).c_str()), 0) << keys;
+  };
+  const auto zoom_with = [&](const std::string& command) -> std::optional<double> {
+    auto event = web_app.wait_report("command:" + command, 30s);
+    if (!event)
+      return std::nullopt;
+    EXPECT_EQ((*event)["value"]["event"], "zanto:command");
+    EXPECT_EQ((*event)["value"]["payload"], (nlohmann::json{{"command", command}}));
+    return std::stod((*event)["value"]["zoom"].get<std::string>());
+  };
+
+  // Twelve steps in from an unset zoom: stopped at 2.
+  std::string keys;
+  for (int step = 0; step < 12; ++step)
+    keys += " ctrl+equal";
+  type(keys + " ctrl+n");
+  auto zoom = zoom_with("new-post");
+  ASSERT_TRUE(zoom) << "Ctrl+N never reached the web app";
+  EXPECT_DOUBLE_EQ(*zoom, 2);
+
+  // Actual Size, then one step out.
+  type("ctrl+0 ctrl+minus ctrl+k");
+  zoom = zoom_with("open-search");
+  ASSERT_TRUE(zoom) << "Ctrl+K never reached the web app";
+  EXPECT_NEAR(*zoom, 0.9, 1e-9);
+
+  type("ctrl+q");
+  // Looks without reaping, so that a program that stays is a failure and not a hang.
+  const auto ended = [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(program.pid()), &info,
+                    WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == program.pid();
+  };
+  ASSERT_TRUE(wait_until(ended, 30s)) << "Ctrl+Q did not end the program";
+  auto status = program.wait();
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(*status, 0);
 }
 
 // Argument text that is too deep, too large or more than one JSON value is refused before
