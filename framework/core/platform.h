@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fw {
@@ -51,6 +52,11 @@ struct TraySpec {
 };
 
 enum class TrayEventKind { Click, DoubleClick };
+
+// The one answer for a window label that names no window, from every backend and the core.
+inline std::unexpected<Error> window_not_found(std::string_view label) {
+  return fail(ErrorKind::NotFound, "Window " + std::string(label) + " not found");
+}
 
 // What the framework core offers the backend. Every call is made on the main thread.
 class PlatformHost {

@@ -89,7 +89,7 @@ public:
 private:
   WebWindow* find(const std::string& label);
   Result<WebWindow*> require(const std::string& label);
-  // Runs `action` on the window, or fails with "Window LABEL not found".
+  // Runs `action` on the window, or fails with window_not_found.
   template <class Action>
   auto with_window(const std::string& label, Action&& action)
       -> Result<std::invoke_result_t<Action, WebWindow*>>;

@@ -139,7 +139,7 @@ public:
   Result<Window*> find(const std::string& label) {
     auto it = windows_.find(label);
     if (it == windows_.end())
-      return fail("window not found");
+      return window_not_found(label);
     return &it->second;
   }
 
@@ -221,7 +221,7 @@ public:
   }
   Result<> destroy(const std::string& label) override {
     if (!windows_.contains(label))
-      return fail("window not found");
+      return window_not_found(label);
     windows_.erase(label);
     WindowEvent destroyed{WindowEvent::Kind::Destroyed};
     host_->on_window_event(label, destroyed);
