@@ -103,7 +103,7 @@ auto GtkPlatform::with_window(const std::string& label, Action&& action)
   }
 }
 
-Result<> GtkPlatform::create_window(const WindowSpec& spec) {
+Result<> GtkPlatform::create_window_impl(const WindowSpec& spec) {
   if (!host_)
     return fail("The platform is not initialised");
   if (windows_.contains(spec.label))
@@ -264,7 +264,7 @@ Result<std::string> GtkPlatform::current_url(const std::string& label) {
   });
 }
 
-Result<> GtkPlatform::navigate(const std::string& label, const std::string& url) {
+Result<> GtkPlatform::navigate_impl(const std::string& label, const std::string& url) {
   return with_window(label, [&](WebWindow* w) { w->navigate(url); });
 }
 
@@ -441,7 +441,7 @@ Result<> GtkPlatform::notify(const std::string& app_name, const std::string& tit
   return show_notification(app_name, title, body);
 }
 
-AppDirectories GtkPlatform::directories(const std::string& app_identifier) {
+AppDirectories GtkPlatform::directories_impl(const std::string& app_identifier) {
   return xdg_directories(app_identifier);
 }
 
