@@ -7,7 +7,9 @@ pixels, 8-bit RGBA. Edges are anti-aliased from signed distances, one pixel wide
 
 Uses only the standard library (zlib and struct write the PNG), so it runs anywhere:
 
-    python3 scripts/make_icon.py [OUTPUT]
+    python3 scripts/make_icon.py [OUTPUT] [--size N]
+
+--size draws the same picture at N x N pixels (the desktop's icon theme wants 256 x 256).
 
 The Quick Ask page draws the same burst as an inline SVG path; print its path data with
 
@@ -73,12 +75,13 @@ def burst_distance(x, y):
     )
 
 
-def pixel(x, y):
-    cx, cy = x + 0.5, y + 0.5
-    alpha = coverage(rounded_square_distance(cx, cy))
+def pixel(x, y, scale=1.0):
+    """One output pixel; `scale` is the drawing's units per output pixel (1 at full size)."""
+    cx, cy = (x + 0.5) * scale, (y + 0.5) * scale
+    alpha = coverage(rounded_square_distance(cx, cy) / scale)
     if alpha == 0.0:
         return (0, 0, 0, 0)
-    white = coverage(burst_distance(cx, cy))
+    white = coverage(burst_distance(cx, cy) / scale)
     rgb = tuple(round(v + (w - v) * white) for v, w in zip(VIOLET, WHITE))
     return rgb + (round(255 * alpha),)
 
@@ -123,15 +126,23 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--svg-mark":
         print(svg_mark_path(float(sys.argv[2])))
         return
+    arguments = sys.argv[1:]
+    size = SIZE
+    if len(arguments) >= 2 and arguments[-2] == "--size":
+        size = int(arguments[-1])
+        if not 16 <= size <= SIZE:
+            sys.exit(f"--size must be between 16 and {SIZE}")
+        arguments = arguments[:-2]
     default = Path(__file__).resolve().parent.parent / "shell" / "zanto-icon.png"
-    output = Path(sys.argv[1]) if len(sys.argv) > 1 else default
+    output = Path(arguments[0]) if arguments else default
+    scale = SIZE / size
     rows = []
-    for y in range(SIZE):
+    for y in range(size):
         row = bytearray()
-        for x in range(SIZE):
-            row.extend(pixel(x, y))
+        for x in range(size):
+            row.extend(pixel(x, y, scale))
         rows.append(bytes(row))
-    output.write_bytes(encode_png(SIZE, SIZE, rows))
+    output.write_bytes(encode_png(size, size, rows))
 
 
 if __name__ == "__main__":

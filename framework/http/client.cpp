@@ -44,13 +44,21 @@ std::expected<Client, Failure> Client::create(ClientSettings settings,
   if (!client) {
     return client;
   }
+  // Colons would break libcurl's HOST:PORT:ADDRESS:PORT entries (so no IPv6 literals here).
+  const auto usable = [](const std::string& host, const std::string& address) {
+    return !host.empty() && !address.empty() && host.find(':') == std::string::npos &&
+           address.find(':') == std::string::npos;
+  };
   for (const auto& mapping : overrides.host_mappings) {
-    // Colons would break libcurl's HOST:PORT:ADDRESS:PORT entries (so no IPv6 literals here).
-    if (mapping.host.empty() || mapping.address.empty() ||
-        mapping.host.find(':') != std::string::npos ||
-        mapping.address.find(':') != std::string::npos) {
+    if (!usable(mapping.host, mapping.address)) {
       return invalid_setting("invalid host mapping \"" + mapping.host + "\" -> \"" +
                              mapping.address + "\"");
+    }
+  }
+  for (const auto& mapping : overrides.host_port_mappings) {
+    if (!usable(mapping.host, mapping.address) || mapping.port == 0) {
+      return invalid_setting("invalid host mapping \"" + mapping.host + "\" -> \"" +
+                             mapping.address + ":" + std::to_string(mapping.port) + "\"");
     }
   }
   if (overrides.extra_ca_file) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #ifdef FW_TEST_BUILD
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 #endif
@@ -37,9 +38,19 @@ struct HostMapping {
   std::string address; // where to connect instead, e.g. "127.0.0.1"; the port stays the URL's
 };
 
+// Like HostMapping, and the port changes too: a fixture on a free port can stand in for a host
+// whose URLs carry no port.
+struct HostPortMapping {
+  std::string host;
+  std::string address;
+  std::uint16_t port = 0;
+};
+
 struct TransportOverrides {
   // TLS still verifies the certificate against the URL's host, not the mapped address.
   std::vector<HostMapping> host_mappings;
+  // Applied to any port of the URL.
+  std::vector<HostPortMapping> host_port_mappings;
   // PEM CA file used as the CA bundle; the system CA directory stays trusted as well.
   std::optional<std::filesystem::path> extra_ca_file;
 };

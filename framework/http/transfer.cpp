@@ -160,6 +160,13 @@ std::expected<void, Failure> Transfer::apply(const TransportOverrides& overrides
       return out_of_memory();
     }
   }
+  for (const auto& mapping : overrides.host_port_mappings) {
+    const std::string entry =
+        mapping.host + "::" + mapping.address + ":" + std::to_string(mapping.port);
+    if (!append(connect_to_list_, entry.c_str())) {
+      return out_of_memory();
+    }
+  }
   if (connect_to_list_) {
     check(curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to_list_.get()));
   }

@@ -9,7 +9,7 @@ build="$root/build/fuzz"
 CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$build" -G Ninja -DZANTO_FUZZ=ON \
   -DZANTO_BUILD_TESTS=OFF -DZANTO_BUILD_GTK=OFF -DZANTO_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target url_fuzz jwt_fuzz semver_fuzz manifest_fuzz minisign_fuzz
+cmake --build "$build" --target url_fuzz jwt_fuzz pending_login_fuzz semver_fuzz manifest_fuzz minisign_fuzz
 # The seed corpus is only read; what the fuzzer finds goes to a scratch folder.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -19,6 +19,9 @@ mkdir -p "$scratch/url"
 mkdir -p "$scratch/jwt"
 "$build/tests/fuzz/jwt/jwt_fuzz" -max_len=8192 -max_total_time="$seconds" -print_final_stats=1 \
   "$scratch/jwt" "$root/tests/fuzz/jwt/corpus"
+mkdir -p "$scratch/pending_login"
+"$build/tests/fuzz/pending_login/pending_login_fuzz" -max_len=4096 -max_total_time="$seconds" \
+  -print_final_stats=1 "$scratch/pending_login" "$root/tests/fuzz/pending_login/corpus"
 # The updater's readers; a manifest may need more room than a URL to reach its deeper branches.
 for target in semver manifest minisign; do
   mkdir -p "$scratch/$target"

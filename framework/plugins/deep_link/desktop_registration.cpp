@@ -62,14 +62,19 @@ Result<std::string> desktop_entry_text(const SchemeHandlerEntry& entry) {
     return fail("The display name must be one line of text");
   if (!entry.executable.is_absolute() || has_control_character(entry.executable.native()))
     return fail("The executable must be an absolute path: " + entry.executable.string());
+  if (has_control_character(entry.icon))
+    return fail("The icon must be one line of text");
 
   std::string text = "[Desktop Entry]\n"
                      "Type=Application\n";
   text += "Name=" + escape_string_value(entry.display_name) + "\n";
   text += "Exec=" + escape_string_value(quote_exec_argument(entry.executable.native())) + " %u\n";
-  text += "Terminal=false\n"
-          "NoDisplay=true\n"
-          "MimeType=";
+  if (!entry.icon.empty())
+    text += "Icon=" + escape_string_value(entry.icon) + "\n";
+  text += "Terminal=false\n";
+  if (!entry.shown_in_menus)
+    text += "NoDisplay=true\n";
+  text += "MimeType=";
   for (const auto& scheme : entry.schemes)
     text += "x-scheme-handler/" + scheme + ";";
   text += "\n";
@@ -82,6 +87,25 @@ Result<std::filesystem::path> applications_folder() {
   if (const char* home = std::getenv("HOME"); home && home[0] == '/')
     return std::filesystem::path(home) / ".local/share/applications";
   return fail("Neither XDG_DATA_HOME nor HOME names a folder");
+}
+
+Result<> write_desktop_entry(const SchemeHandlerEntry& entry, const std::filesystem::path& file) {
+  auto text = desktop_entry_text(entry);
+  if (!text)
+    return std::unexpected(text.error());
+  const auto temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << *text;
+    out.close();
+    if (!out)
+      return fail("Cannot write " + temporary.string());
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, file, error);
+  if (error)
+    return fail("Cannot write " + file.string() + ": " + error.message());
+  return {};
 }
 
 Result<> run_command(const std::vector<std::string>& argv) {
@@ -122,17 +146,8 @@ Result<std::filesystem::path> register_scheme_handler(const SchemeHandlerEntry& 
 
   const std::string file_name = entry.identifier + "-url-handler.desktop";
   const auto target = applications / file_name;
-  const auto temporary = applications / ("." + file_name + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << *text;
-    out.close();
-    if (!out)
-      return fail("Cannot write " + temporary.string());
-  }
-  std::filesystem::rename(temporary, target, error);
-  if (error)
-    return fail("Cannot write " + target.string() + ": " + error.message());
+  if (auto written = write_desktop_entry(entry, target); !written)
+    return std::unexpected(written.error());
 
   for (const auto& scheme : entry.schemes)
     if (auto made_default = run({"xdg-mime", "default", file_name, "x-scheme-handler/" + scheme});

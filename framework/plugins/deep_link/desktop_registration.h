@@ -33,6 +33,10 @@ struct SchemeHandlerEntry {
   std::filesystem::path executable;
   // Lower case, as normalize_schemes gives them.
   std::vector<std::string> schemes;
+  // An icon-theme name or an absolute file path; empty: no icon.
+  std::string icon;
+  // A hidden entry only handles links; a shown one is also the program's menu entry.
+  bool shown_in_menus = false;
 };
 
 // The file's text. The URL reaches the program as its last argument (%u).
@@ -40,6 +44,10 @@ struct SchemeHandlerEntry {
 
 // $XDG_DATA_HOME/applications, else ~/.local/share/applications.
 [[nodiscard]] Result<std::filesystem::path> applications_folder();
+
+// Writes the entry's text to `file`, replacing it atomically (the folder must exist).
+[[nodiscard]] Result<> write_desktop_entry(const SchemeHandlerEntry& entry,
+                                           const std::filesystem::path& file);
 
 // Runs a program (looked up in PATH, no shell) and waits for it; a non-zero status is an error.
 using CommandRunner = std::function<Result<>(const std::vector<std::string>& argv)>;

@@ -13,9 +13,9 @@ std::expected<Claims, std::string> decode_claims(std::string_view payload) {
   if (!json->is_object())
     return std::unexpected("claims are not a JSON object");
 
-  const auto exp = json->find("exp");
-  if (exp == json->end() || !exp->is_number_unsigned())
-    return std::unexpected("exp is missing or not whole seconds");
+  const auto exp = required_unsigned(*json, "exp");
+  if (!exp)
+    return std::unexpected(exp.error());
   auto sub = required_string(*json, "sub");
   auto iss = required_string(*json, "iss");
   auto aud = required_string(*json, "aud");
@@ -28,7 +28,7 @@ std::expected<Claims, std::string> decode_claims(std::string_view payload) {
     return std::unexpected(nonce.error());
   return Claims{
       .sub = std::move(*sub),
-      .exp = exp->get<std::uint64_t>(),
+      .exp = *exp,
       .iss = std::move(*iss),
       .aud = std::move(*aud),
       .token_use = std::move(*token_use),

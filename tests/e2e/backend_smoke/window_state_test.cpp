@@ -94,19 +94,27 @@ TEST_F(WindowStateTest, GeometrySavedOnCloseIsRestoredOnCreation) {
         if (event.kind == Kind::Destroyed)
           return app.exit(0);
         // The first event (focus, as the window is shown) is the user's cue.
-        if (!adjusted) {
-          adjusted = true;
-          (void)window.set_inner_size({640, 480});
-          (void)window.set_position({100, 120});
+        if (adjusted)
           return;
-        }
-        if (event.kind != Kind::Resized && event.kind != Kind::Moved)
-          return;
-        auto size = window.inner_size();
-        auto position = window.outer_position();
-        if (size && size->width == 640 && size->height == 480 && position && position->x == 100 &&
-            position->y == 120)
-          close_toplevels();
+        adjusted = true;
+        (void)window.set_inner_size({640, 480});
+        (void)window.set_position({100, 120});
+        // The X server may answer the two requests in one configure or, on a busy display, not
+        // report the second one as an event of its own: look at the geometry until it is there.
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 50,
+            [](gpointer data) -> gboolean {
+              const auto& window = *static_cast<const fw::WindowHandle*>(data);
+              auto size = window.inner_size();
+              auto position = window.outer_position();
+              if (!(size && size->width == 640 && size->height == 480 && position &&
+                    position->x == 100 && position->y == 120))
+                return G_SOURCE_CONTINUE;
+              close_toplevels();
+              return G_SOURCE_REMOVE;
+            },
+            new fw::WindowHandle(window),
+            [](gpointer data) { delete static_cast<fw::WindowHandle*>(data); });
       });
   ASSERT_EQ(first, 0);
 

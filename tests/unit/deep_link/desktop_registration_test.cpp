@@ -36,7 +36,7 @@ std::string read_file(const fs::path& path) {
 }
 
 SchemeHandlerEntry entry_for(fs::path executable) {
-  return {"test.app", "Test App", std::move(executable), {"zanto-desktop", "other-app"}};
+  return {"test.app", "Test App", std::move(executable), {"zanto-desktop", "other-app"}, "", false};
 }
 
 TEST(DesktopRegistration, WritesAHiddenHandlerEntryForEveryScheme) {
@@ -49,6 +49,23 @@ TEST(DesktopRegistration, WritesAHiddenHandlerEntryForEveryScheme) {
                    "Terminal=false\n"
                    "NoDisplay=true\n"
                    "MimeType=x-scheme-handler/zanto-desktop;x-scheme-handler/other-app;\n");
+}
+
+TEST(DesktopRegistration, AShownEntryCarriesItsIconAndStaysInTheMenus) {
+  auto entry = entry_for("/opt/test/bin/app");
+  entry.icon = R"(/opt/My\Icons/app.png)";
+  entry.shown_in_menus = true;
+  auto text = desktop_entry_text(entry);
+  ASSERT_TRUE(text) << text.error().message;
+  EXPECT_EQ(*text, "[Desktop Entry]\n"
+                   "Type=Application\n"
+                   "Name=Test App\n"
+                   "Exec=/opt/test/bin/app %u\n"
+                   "Icon=/opt/My\\\\Icons/app.png\n"
+                   "Terminal=false\n"
+                   "MimeType=x-scheme-handler/zanto-desktop;x-scheme-handler/other-app;\n");
+  entry.icon = "app\nExec=evil";
+  EXPECT_FALSE(desktop_entry_text(entry));
 }
 
 TEST(DesktopRegistration, QuotesTheExecutableTheWayTheDesktopEntryFormatNeeds) {

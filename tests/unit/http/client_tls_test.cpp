@@ -109,6 +109,20 @@ TEST_F(TlsServerTest, HostMappingAloneDoesNotAddTrust) {
   EXPECT_EQ(answer.error().kind, FailureKind::Tls);
 }
 
+TEST_F(TlsServerTest, HostMappingWithAPortReachesAFixtureForAUrlWithoutOne) {
+  TransportOverrides overrides;
+  overrides.extra_ca_file = certificates_.ca_certificate;
+  overrides.host_port_mappings = {
+      {.host = std::string(kTestHostName), .address = "127.0.0.1", .port = *server_->https_port()}};
+  const auto client = Client::create({}, std::move(overrides));
+  ASSERT_TRUE(client) << client.error().description;
+
+  const auto answer = client->get("https://" + std::string(kTestHostName) + "/status/200");
+
+  ASSERT_TRUE(answer) << describe(answer);
+  EXPECT_EQ(answer->status, 200);
+}
+
 TEST_F(TlsServerTest, HttpsAnswersCarryHeadersAndBody) {
   const Client client = make_trusting_client(certificates_);
 

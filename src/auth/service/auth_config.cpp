@@ -1,0 +1,65 @@
+#include "src/auth/service/auth_config.h"
+
+#include "framework/url/url.h"
+#include "src/auth/service/messages.h"
+#include "src/auth/service/unicode_trim.h"
+#include "src/context/build_config.h"
+
+#include <algorithm>
+
+namespace zanto::auth {
+namespace {
+
+constexpr std::size_t kMinClientIdLength = 6;
+
+bool is_usable_client_id(std::string_view id) {
+  const auto allowed = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  return id.size() >= kMinClientIdLength && std::ranges::all_of(id, allowed) &&
+         id.find("placeholder") == std::string_view::npos;
+}
+
+bool is_usable_domain(std::string_view domain) {
+  const auto url = fw::url::parse(domain);
+  return url && url->scheme() == "https" && url->username().empty() && !url->has_password() &&
+         url->pathname() == "/" && !url->query() && !url->fragment();
+}
+
+std::string_view without_trailing_slashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/')
+    text.remove_suffix(1);
+  return text;
+}
+
+} // namespace
+
+std::string user_pool_issuer(std::string_view user_pool_id) {
+  const std::string_view region = user_pool_id.substr(0, user_pool_id.find('_'));
+  return "https://cognito-idp." + std::string(region) + ".amazonaws.com/" +
+         std::string(user_pool_id);
+}
+
+std::expected<AuthConfig, std::string> check_identity_values(const IdentityValues& values) {
+  const std::string_view client_id = trim_unicode_white_space(values.client_id);
+  if (!is_usable_client_id(client_id))
+    return std::unexpected(std::string(kSignInNotConfigured));
+  if (values.user_pool_id.find('_') == std::string_view::npos)
+    return std::unexpected(std::string(kInvalidUserPool));
+  const std::string_view domain = without_trailing_slashes(values.domain);
+  if (!is_usable_domain(domain))
+    return std::unexpected(std::string(kInvalidOAuthDomain));
+  return AuthConfig{
+      .client_id = std::string(client_id),
+      .issuer = user_pool_issuer(values.user_pool_id),
+      .domain = std::string(domain),
+  };
+}
+
+std::expected<AuthConfig, std::string> load_auth_config() {
+  return check_identity_values({
+      .client_id = build_config::kIdentityClientId,
+      .user_pool_id = build_config::kUserPoolId,
+      .domain = build_config::kHostedSignInOrigin,
+  });
+}
+
+} // namespace zanto::auth
