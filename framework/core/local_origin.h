@@ -27,14 +27,10 @@ inline LocalPageOrigin custom_scheme_local_origin() {
   return {std::string(kAssetScheme), std::string(kAssetSchemeHost)};
 }
 
-// "app://localhost/" + path, the URL the custom-scheme backends load for an embedded file.
-inline std::string asset_url(std::string_view path) {
-  std::string url = std::string(kAssetScheme) + "://" + std::string(kAssetSchemeHost) + "/";
-  while (!path.empty() && path.front() == '/')
-    path.remove_prefix(1);
-  url += path;
-  return url;
-}
+// The URL a window loads for `address`: one with a scheme (RFC 3986: a letter, then letters,
+// digits, "+", "-" or ".", then ":") as given; anything else is the path of an embedded file on
+// `origin` ("index.html" and "/index.html" alike).
+std::string page_url(std::string_view address, const LocalPageOrigin& origin);
 
 // Whether `url` lies on `origin`. Path, query and user information play no part. A port plays
 // none on a custom scheme (the backend serves it whatever the port), but an http(s) URL with an

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fw {
@@ -51,6 +52,11 @@ struct TraySpec {
 };
 
 enum class TrayEventKind { Click, DoubleClick };
+
+// The one answer for a window label that names no window, from every backend and the core.
+inline std::unexpected<Error> window_not_found(std::string_view label) {
+  return fail(ErrorKind::NotFound, "Window " + std::string(label) + " not found");
+}
 
 // What the framework core offers the backend. Every call is made on the main thread.
 class PlatformHost {
@@ -118,7 +124,10 @@ public:
   virtual LocalPageOrigin local_page_origin() const = 0;
 
   // --- windows and webviews
-  virtual Result<> create_window(const WindowSpec& spec) = 0;
+  // The calls below that are not virtual keep the rules every backend shares (page addresses,
+  // folders), then call the backend's hook of the same name with "_impl".
+  // `spec.url` without a scheme names an embedded file on local_page_origin().
+  Result<> create_window(const WindowSpec& spec);
   virtual bool has_window(const std::string& label) = 0;
   virtual std::vector<std::string> window_labels() = 0;
   virtual Result<> show(const std::string& label) = 0;
@@ -165,7 +174,8 @@ public:
   virtual Result<> destroy(const std::string& label) = 0;
   // URL of the document the webview shows now.
   virtual Result<std::string> current_url(const std::string& label) = 0;
-  virtual Result<> navigate(const std::string& label, const std::string& url) = 0;
+  // `url` as in create_window.
+  Result<> navigate(const std::string& label, const std::string& url);
   // Runs a script in the page without waiting for it.
   virtual Result<> eval(const std::string& label, const std::string& script) = 0;
   // Hands an event message to the listeners of one document, if it is still the one shown.
@@ -199,9 +209,19 @@ public:
   // Shows a desktop notification. Any thread.
   virtual Result<> notify(const std::string& app_name, const std::string& title,
                           const std::string& body) = 0;
-  // Any thread.
-  virtual AppDirectories directories(const std::string& app_identifier) = 0;
+  // Any thread. A folder the backend answers with a relative path counts as unknown, whatever
+  // the backend: a relative folder would follow the working directory.
+  AppDirectories directories(const std::string& app_identifier);
   virtual CredentialStore& credential_store() = 0;
+
+protected:
+  // The backends' hooks for the calls above; each gets input already normalised.
+  // `spec.url` is absolute.
+  virtual Result<> create_window_impl(const WindowSpec& spec) = 0;
+  // `url` is absolute.
+  virtual Result<> navigate_impl(const std::string& label, const std::string& url) = 0;
+  // Any thread.
+  virtual AppDirectories directories_impl(const std::string& app_identifier) = 0;
 };
 
 } // namespace fw

@@ -25,7 +25,8 @@ TEST(MainWindow, SetupBuildsItWithItsSettingsOnTheLoaderPage) {
   ASSERT_TRUE(main.exists);
   const fw::WindowSpec& spec = main.spec;
   EXPECT_EQ(spec.label, "main");
-  EXPECT_EQ(spec.url, "index.html");
+  // The framework hands the backend the page address already made a URL on its local origin.
+  EXPECT_EQ(spec.url, "app://localhost/index.html");
   EXPECT_EQ(main.url, kLoader);
   EXPECT_EQ(spec.title, "Zanto");
   EXPECT_EQ(spec.inner_size.width, 1440);

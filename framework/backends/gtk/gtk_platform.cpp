@@ -14,10 +14,6 @@
 namespace fw::gtk {
 namespace {
 
-Result<> no_window(const std::string& label) {
-  return fail("Window " + label + " not found");
-}
-
 // Visits every item of a menu model with the given id.
 template <class Visit>
 bool for_each_with_id(std::vector<MenuItem>& items, const std::string& id, const Visit& visit) {
@@ -91,7 +87,7 @@ WebWindow* GtkPlatform::find(const std::string& label) {
 Result<WebWindow*> GtkPlatform::require(const std::string& label) {
   if (auto* window = find(label))
     return window;
-  return std::unexpected(no_window(label).error());
+  return window_not_found(label);
 }
 
 template <class Action>
@@ -99,7 +95,7 @@ auto GtkPlatform::with_window(const std::string& label, Action&& action)
     -> Result<std::invoke_result_t<Action, WebWindow*>> {
   WebWindow* window = find(label);
   if (!window)
-    return std::unexpected(no_window(label).error());
+    return window_not_found(label);
   if constexpr (std::is_void_v<std::invoke_result_t<Action, WebWindow*>>) {
     action(window);
     return {};
@@ -108,7 +104,7 @@ auto GtkPlatform::with_window(const std::string& label, Action&& action)
   }
 }
 
-Result<> GtkPlatform::create_window(const WindowSpec& spec) {
+Result<> GtkPlatform::create_window_impl(const WindowSpec& spec) {
   if (!host_)
     return fail("The platform is not initialised");
   if (windows_.contains(spec.label))
@@ -207,7 +203,7 @@ Result<> GtkPlatform::start_dragging(const std::string& label) {
 
 Result<> GtkPlatform::set_theme(const std::string& label, std::optional<Theme> theme) {
   if (!has_window(label))
-    return fail("window not found: " + label);
+    return window_not_found(label);
   // GTK has one preference for the whole program; WebKit passes it on as prefers-color-scheme.
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings)
@@ -247,7 +243,7 @@ Result<> GtkPlatform::set_decorations(const std::string& label, bool decorations
 Result<> GtkPlatform::destroy(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end())
-    return no_window(label);
+    return window_not_found(label);
   // Out of the map first, so the host sees the window gone when it hears of it.
   auto window = std::move(it->second);
   windows_.erase(it);
@@ -269,7 +265,7 @@ Result<std::string> GtkPlatform::current_url(const std::string& label) {
   });
 }
 
-Result<> GtkPlatform::navigate(const std::string& label, const std::string& url) {
+Result<> GtkPlatform::navigate_impl(const std::string& label, const std::string& url) {
   return with_window(label, [&](WebWindow* w) { w->navigate(url); });
 }
 
@@ -450,7 +446,7 @@ Result<> GtkPlatform::notify(const std::string& app_name, const std::string& tit
   return show_notification(app_name, title, body);
 }
 
-AppDirectories GtkPlatform::directories(const std::string& app_identifier) {
+AppDirectories GtkPlatform::directories_impl(const std::string& app_identifier) {
   return xdg_directories(app_identifier);
 }
 

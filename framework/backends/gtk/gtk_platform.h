@@ -33,7 +33,7 @@ public:
 
   // The custom scheme the web context registers; WebKitGTK never fetches it from the network.
   LocalPageOrigin local_page_origin() const override { return custom_scheme_local_origin(); }
-  Result<> create_window(const WindowSpec& spec) override;
+  Result<> create_window_impl(const WindowSpec& spec) override;
   bool has_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;
   Result<> show(const std::string& label) override;
@@ -59,7 +59,7 @@ public:
   Result<> set_decorations(const std::string& label, bool decorations) override;
   Result<> destroy(const std::string& label) override;
   Result<std::string> current_url(const std::string& label) override;
-  Result<> navigate(const std::string& label, const std::string& url) override;
+  Result<> navigate_impl(const std::string& label, const std::string& url) override;
   Result<> eval(const std::string& label, const std::string& script) override;
   void deliver_event(const std::string& label, std::uint64_t document_id,
                      const Json& message) override;
@@ -80,7 +80,7 @@ public:
   Result<> open_notification_settings() override;
   Result<> notify(const std::string& app_name, const std::string& title,
                   const std::string& body) override;
-  AppDirectories directories(const std::string& app_identifier) override;
+  AppDirectories directories_impl(const std::string& app_identifier) override;
   CredentialStore& credential_store() override;
 
   // WindowObserver
@@ -90,7 +90,7 @@ public:
 private:
   WebWindow* find(const std::string& label);
   Result<WebWindow*> require(const std::string& label);
-  // Runs `action` on the window, or fails with "Window LABEL not found".
+  // Runs `action` on the window, or fails with window_not_found.
   template <class Action>
   auto with_window(const std::string& label, Action&& action)
       -> Result<std::invoke_result_t<Action, WebWindow*>>;

@@ -9,19 +9,6 @@
 namespace fw::gtk {
 namespace {
 
-bool has_scheme(const std::string& url) {
-  // RFC 3986: scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
-  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])))
-    return false;
-  for (char c : url) {
-    if (c == ':')
-      return true;
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-      return false;
-  }
-  return false;
-}
-
 // Switches off the WebKit features that slow a page down while its window is hidden.
 void disable_background_throttling(WebKitSettings* settings) {
   static constexpr std::string_view kThrottlingFeatures[] = {
@@ -45,10 +32,6 @@ GdkRGBA to_gdk_rgba(std::uint32_t rgba) {
 }
 
 } // namespace
-
-std::string resolve_window_url(const std::string& url) {
-  return has_scheme(url) ? url : asset_url(url);
-}
 
 WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& host,
                      WindowObserver& observer, std::shared_ptr<TaskQueue> queue, DocumentIds& ids)
@@ -78,7 +61,7 @@ WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& 
   connect_view_policy();
 
   gtk_widget_show_all(box_);
-  webkit_web_view_load_uri(view_, resolve_window_url(spec_.url).c_str());
+  webkit_web_view_load_uri(view_, spec_.url.c_str());
   if (spec_.visibility == Visibility::Shown)
     show();
 }
@@ -311,7 +294,7 @@ PhysicalPosition WebWindow::outer_position() const {
 }
 
 void WebWindow::navigate(const std::string& url) {
-  webkit_web_view_load_uri(view_, resolve_window_url(url).c_str());
+  webkit_web_view_load_uri(view_, url.c_str());
 }
 
 void WebWindow::eval(const std::string& script) {

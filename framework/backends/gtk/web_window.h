@@ -30,6 +30,7 @@ public:
 // Main thread only.
 class WebWindow {
 public:
+  // `spec.url` is absolute (Platform::create_window made it so).
   WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& host,
             WindowObserver& observer, std::shared_ptr<TaskQueue> queue, DocumentIds& ids);
   ~WebWindow();
@@ -91,8 +92,5 @@ private:
   GdkRectangle last_geometry_{};
   std::vector<SignalConnection> connections_;
 };
-
-// An embedded asset path ("index.html") becomes a URL of the local origin; a full URL stays.
-std::string resolve_window_url(const std::string& url);
 
 } // namespace fw::gtk

@@ -119,7 +119,7 @@ public:
 
   // ---- windows
   LocalPageOrigin local_page_origin() const override { return custom_scheme_local_origin(); }
-  Result<> create_window(const WindowSpec& spec) override {
+  Result<> create_window_impl(const WindowSpec& spec) override {
     auto& window = windows_[spec.label];
     window.state = WindowState{};
     window.state.exists = true;
@@ -127,8 +127,7 @@ public:
     window.state.visible = spec.visibility == Visibility::Shown;
     window.state.focused = window.state.visible && spec.focused;
     window.state.inner_size = spec.inner_size;
-    std::string url = spec.url.find("://") == std::string::npos ? asset_url(spec.url) : spec.url;
-    commit(spec.label, url);
+    commit(spec.label, spec.url);
     return {};
   }
   bool has_window(const std::string& label) override { return windows_.contains(label); }
@@ -142,7 +141,7 @@ public:
   Result<Window*> find(const std::string& label) {
     auto it = windows_.find(label);
     if (it == windows_.end())
-      return fail("window not found");
+      return window_not_found(label);
     return &it->second;
   }
 
@@ -224,7 +223,7 @@ public:
   }
   Result<> destroy(const std::string& label) override {
     if (!windows_.contains(label))
-      return fail("window not found");
+      return window_not_found(label);
     windows_.erase(label);
     WindowEvent destroyed{WindowEvent::Kind::Destroyed};
     host_->on_window_event(label, destroyed);
@@ -239,7 +238,7 @@ public:
       return fail("the webview did not report its URL");
     return (*w)->state.url;
   }
-  Result<> navigate(const std::string& label, const std::string& url) override {
+  Result<> navigate_impl(const std::string& label, const std::string& url) override {
     auto w = find(label);
     if (!w)
       return std::unexpected(w.error());
@@ -347,7 +346,7 @@ public:
   }
   // Folders a test set, else the XDG folders of the environment (a subprocess under test gets
   // its folders that way); nothing else, so a test never writes to a real home.
-  AppDirectories directories(const std::string& identifier) override {
+  AppDirectories directories_impl(const std::string& identifier) override {
     std::lock_guard lock(env_.mutex);
     AppDirectories dirs = env_.directories;
     auto from_env = [&](const char* name) -> std::optional<std::filesystem::path> {

@@ -115,7 +115,7 @@ Result<> WindowStatePlugin::restore_now(const WindowHandle& window, std::uint32_
     record = it->second;
   }
   if (!window.exists())
-    return fail("Window " + window.label() + " not found");
+    return window_not_found(window.label());
   if (flags & window_state::kDecorations)
     (void)window.set_decorations(record.decorated);
   if ((flags & window_state::kSize) && record.width && record.height)

@@ -1,7 +1,6 @@
 // The extension API plug-ins and the program use: subscriptions that end with their handle, and
 // plug-ins added while other threads look them up.
-#include "framework/backends/headless/headless.h"
-#include "framework/core/app.h"
+#include "tests/unit/core/headless_app_fixture.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -10,27 +9,7 @@
 namespace fw {
 namespace {
 
-class SubscriptionTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    headless::controller().reset_environment();
-    auto app = Builder(headless::create_platform()).build(Context{});
-    ASSERT_TRUE(app) << app.error().message;
-    app_.emplace(std::move(*app));
-    loop_ = std::thread([this] { EXPECT_TRUE(app_->run()); });
-    ASSERT_TRUE(headless::controller().wait_until_ready());
-  }
-  void TearDown() override {
-    if (loop_.joinable()) {
-      headless::controller().quit(0);
-      loop_.join();
-    }
-  }
-  AppHandle handle() { return app_->handle(); }
-
-  std::optional<App> app_;
-  std::thread loop_;
-};
+using SubscriptionTest = HeadlessAppTest;
 
 Result<> open_window(const AppHandle& app, const std::string& label) {
   WindowSpec spec;
