@@ -57,6 +57,15 @@ bool Controller::wait_until_ready(std::chrono::milliseconds timeout) {
   return platform->ready_cv_.wait_until(lock, deadline, [&] { return platform->ready_; });
 }
 
+namespace {
+// The failure switches are read by the platform's threads, so each is set under the lock.
+void set_failure(bool Environment::*flag, bool fail) {
+  auto& env = environment();
+  std::lock_guard lock(env.mutex);
+  env.*flag = fail;
+}
+} // namespace
+
 void Controller::quit(int code) {
   current().quit(code);
 }
@@ -217,24 +226,16 @@ void Controller::fail_current_url(const std::string& label, bool fail) {
   env.url_failures[label] = fail;
 }
 void Controller::fail_open_url(bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.open_url_fails = fail;
+  set_failure(&Environment::open_url_fails, fail);
 }
 void Controller::fail_notify(bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.notify_fails = fail;
+  set_failure(&Environment::notify_fails, fail);
 }
 void Controller::fail_notification_settings(bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.notification_settings_fail = fail;
+  set_failure(&Environment::notification_settings_fail, fail);
 }
 void Controller::fail_shortcut_registration(bool fail) {
-  auto& env = environment();
-  std::lock_guard lock(env.mutex);
-  env.shortcut_fails = fail;
+  set_failure(&Environment::shortcut_fails, fail);
 }
 void Controller::fail_credential_store(std::optional<CredentialFailure> failure) {
   auto& p = current();
