@@ -1,6 +1,6 @@
 // The program on the headless backend, for tests that start it as a separate process.
 #include "framework/backends/headless/headless.h"
-#include "src/lib/app_main.h"
+#include "src/startup/app_main.h"
 
 int main() {
   return zanto::exit_status(zanto::run(fw::headless::create_platform()));

@@ -1,8 +1,8 @@
 #include "src/commands/command_table.h"
 
 #include "framework/core/app.h"
-#include "src/commands/probe.h"
-#include "src/commands/settings.h"
+#include "src/loader/probe.h"
+#include "src/settings/settings.h"
 #include "src/commands/shell_commands.h"
 
 namespace zanto {

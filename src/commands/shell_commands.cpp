@@ -3,12 +3,12 @@
 #include "framework/plugins/services/service_plugins.h"
 #include "framework/url/url.h"
 #include "src/commands/scalar_cut.h"
-#include "src/commands/settings.h"
-#include "src/config/guards.h"
-#include "src/config/origin.h"
+#include "src/settings/settings.h"
+#include "src/commands/caller_guards.h"
+#include "src/commands/web_app_origin.h"
 #include "src/context/build_config.h"
-#include "src/lib/navigation_policy.h"
-#include "src/lib/shortcut_registered.h"
+#include "src/main_window/navigation_policy.h"
+#include "src/quick_ask/shortcut_registered.h"
 
 namespace zanto {
 

@@ -1,7 +1,7 @@
 #include "src/context/app_context.h"
 
 #include "src/context/build_config.h"
-#include "src/context/permissions.h"
+#include "src/commands/permissions.h"
 
 namespace zanto {
 

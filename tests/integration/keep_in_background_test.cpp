@@ -1,7 +1,7 @@
 // settings.json in the running program: close requests of window "main", Quick Ask losing the
 // focus, and the command "set_keep_in_background" from the right and the wrong callers.
-#include "src/commands/settings.h"
-#include "src/config/origin.h"
+#include "src/settings/settings.h"
+#include "src/commands/web_app_origin.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/windows.h"
 

@@ -1,7 +1,7 @@
 // The web-app probe against real local servers, and the command "probe_web_app" through the
 // dispatcher of the running program.
-#include "src/commands/probe.h"
-#include "src/config/origin.h"
+#include "src/loader/probe.h"
+#include "src/commands/web_app_origin.h"
 #include "tests/fixtures/servers/closed_port.h"
 #include "tests/fixtures/servers/fixture_server.h"
 #include "tests/fixtures/servers/temp_dir.h"

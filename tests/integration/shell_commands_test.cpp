@@ -1,9 +1,9 @@
 // The web application's small shell commands in the running program: notify, app_info,
 // open_external and open_notification_settings, from the right and the wrong callers.
 #include "src/commands/shell_commands.h"
-#include "src/config/origin.h"
+#include "src/commands/web_app_origin.h"
 #include "src/context/build_config.h"
-#include "src/lib/shortcut_registered.h"
+#include "src/quick_ask/shortcut_registered.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/windows.h"
 

@@ -1,9 +1,9 @@
 // Start-up, the permission check in front of the commands, the caller guards, events to pages
 // and the second-launch hand-over, on the headless backend.
-#include "src/config/guards.h"
-#include "src/config/origin.h"
-#include "src/lib/app_main.h"
-#include "src/lib/credential_guards_dir.h"
+#include "src/commands/caller_guards.h"
+#include "src/commands/web_app_origin.h"
+#include "src/startup/app_main.h"
+#include "src/startup/credential_guards_dir.h"
 #include "tests/fixtures/servers/temp_dir.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/subprocess.h"

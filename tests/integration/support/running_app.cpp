@@ -1,7 +1,7 @@
 #include "tests/integration/support/running_app.h"
 
 #include "src/context/build_config.h"
-#include "src/lib/app_main.h"
+#include "src/startup/app_main.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The program with one start-up failure injected, named by the first argument.
 #include "framework/backends/headless/headless.h"
-#include "src/lib/app_main.h"
-#include "src/lib/startup_seams.h"
+#include "src/startup/app_main.h"
+#include "src/startup/startup_seams.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "src/context/app_context.h"
 #include "src/context/build_config.h"
-#include "src/context/permissions.h"
+#include "src/commands/permissions.h"
 
 #include <gtest/gtest.h>
 

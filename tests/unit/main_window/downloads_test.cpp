@@ -1,5 +1,5 @@
 // Where downloads of window "main" land, on real temporary folders.
-#include "src/lib/downloads.h"
+#include "src/main_window/downloads.h"
 #include "tests/fixtures/servers/temp_dir_test.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "src/lib/credential_guards_dir.h"
+#include "src/startup/credential_guards_dir.h"
 
 #include <mutex>
 

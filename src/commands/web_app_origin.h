@@ -18,10 +18,6 @@ fw::url::Url app_origin();
 // of that origin and no other.
 std::string remote_origin_pattern(const fw::url::Url& url);
 
-// Grants the web application's pages in window "main" the program's commands. Adds nothing when
-// the origin's host is "localhost" or "127.0.0.1".
-[[nodiscard]] fw::Result<> add_web_app_capability(const fw::AppHandle& app);
-
 // Whether `url` has the origin of `origin`. A URL with user information never does; opaque
 // origins equal nothing, themselves included.
 bool same_origin(const fw::url::Url& url, const fw::url::Url& origin);

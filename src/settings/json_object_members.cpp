@@ -1,4 +1,4 @@
-#include "src/commands/json_object_members.h"
+#include "src/settings/json_object_members.h"
 
 #include "framework/url/utf8.h"
 

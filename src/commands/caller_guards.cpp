@@ -1,6 +1,6 @@
-#include "src/config/guards.h"
+#include "src/commands/caller_guards.h"
 
-#include "src/config/origin.h"
+#include "src/commands/web_app_origin.h"
 
 namespace zanto {
 

@@ -1,9 +1,10 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
-#include "src/config/origin.h"
-#include "src/lib/app_main.h"
-#include "src/lib/credential_guards_dir.h"
-#include "src/lib/main_window.h"
-#include "src/tray/main_window_helpers.h"
+#include "src/commands/web_app_origin.h"
+#include "src/startup/web_app_capability.h"
+#include "src/startup/app_main.h"
+#include "src/startup/credential_guards_dir.h"
+#include "src/main_window/main_window.h"
+#include "src/main_window/helpers.h"
 
 namespace zanto {
 

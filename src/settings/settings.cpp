@@ -1,9 +1,9 @@
-#include "src/commands/settings.h"
+#include "src/settings/settings.h"
 
 #include "framework/os/atomic_file.h"
 #include "framework/os/read_file.h"
-#include "src/commands/json_object_members.h"
-#include "src/config/guards.h"
+#include "src/settings/json_object_members.h"
+#include "src/commands/caller_guards.h"
 
 #include <system_error>
 

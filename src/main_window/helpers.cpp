@@ -1,4 +1,4 @@
-#include "src/tray/main_window_helpers.h"
+#include "src/main_window/helpers.h"
 
 namespace zanto {
 

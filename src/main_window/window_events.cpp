@@ -1,6 +1,6 @@
-#include "src/lib/window_events.h"
+#include "src/main_window/window_events.h"
 
-#include "src/commands/settings.h"
+#include "src/settings/settings.h"
 
 namespace zanto {
 

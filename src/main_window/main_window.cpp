@@ -1,8 +1,8 @@
-#include "src/lib/main_window.h"
+#include "src/main_window/main_window.h"
 
-#include "src/config/origin.h"
-#include "src/lib/downloads.h"
-#include "src/lib/navigation_policy.h"
+#include "src/commands/web_app_origin.h"
+#include "src/main_window/downloads.h"
+#include "src/main_window/navigation_policy.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "src/lib/context_thread.h"
+#include "src/startup/context_thread.h"
 
 #include "framework/os/system_error.h"
 #include "framework/os/thread_with_stack.h"
 #include "src/context/app_context.h"
-#include "src/lib/startup_seams.h"
+#include "src/startup/startup_seams.h"
 
 #include <optional>
 #include <stdexcept>

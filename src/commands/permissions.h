@@ -4,8 +4,8 @@
 
 namespace zanto {
 
-// The permission manifests: the program's own ("__app-acl__", an allow- and a deny- permission
-// per command) and the framework's core groups and plug-ins.
+// The permission manifests: the framework's own and the program's ("__app-acl__", an allow- and
+// a deny- permission per command).
 fw::acl::Manifests permission_manifests();
 
 // The two local capabilities: the embedded pages of window "main" and of window "quick-ask".

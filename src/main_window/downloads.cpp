@@ -1,4 +1,4 @@
-#include "src/lib/downloads.h"
+#include "src/main_window/downloads.h"
 
 #include "framework/os/exclusive_file.h"
 #include "framework/url/url.h"

@@ -1,4 +1,4 @@
-#include "src/lib/startup_seams.h"
+#include "src/startup/startup_seams.h"
 
 namespace zanto {
 

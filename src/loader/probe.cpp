@@ -1,7 +1,7 @@
-#include "src/commands/probe.h"
+#include "src/loader/probe.h"
 
 #include "framework/http/client.h"
-#include "src/config/origin.h"
+#include "src/commands/web_app_origin.h"
 
 #ifdef ZANTO_TEST_BUILD
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "src/lib/navigation_policy.h"
+#include "src/main_window/navigation_policy.h"
 
-#include "src/config/origin.h"
+#include "src/commands/web_app_origin.h"
 #include "src/context/build_config.h"
 
 #include <optional>
