@@ -49,15 +49,9 @@ std::vector<fw::Json> json_lines(const std::filesystem::path& file) {
 class SignInE2e : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-      GTEST_FAIL() << "needs tests/e2e/run_session.sh (a display and a session bus)";
-    static const std::regex pattern(R"(^http://(127\.0\.0\.2):(\d+)/?$)");
-    std::smatch match;
-    const std::string url = built_web_app_url();
-    if (!std::regex_match(url, match, pattern))
-      GTEST_FAIL() << "the program was built for " << url;
-    host = match[1];
-    port = std::stoi(match[2]);
+    const auto origin = require_session_and_fixture_origin();
+    host = origin.host;
+    port = origin.port;
     folders.emplace();
     ::setenv("HOME", (folders->root() / "home").c_str(), 1);
     std::filesystem::create_directories(folders->root() / "home");
