@@ -22,12 +22,7 @@ protected:
     return std::move(*app);
   }
   static ChildProcess start_program(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{program_path()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto program = ChildProcess::spawn(argv, ChildPipes::Inherit);
-    if (!program)
-      throw std::runtime_error(program.error());
-    return std::move(*program);
+    return start_program_process(args);
   }
 
   FixtureOrigin origin;

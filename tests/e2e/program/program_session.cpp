@@ -48,6 +48,15 @@ std::optional<FixtureOrigin> built_fixture_origin() {
   return FixtureOrigin{match[1], std::stoi(match[2])};
 }
 
+ChildProcess start_program_process(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program_path()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto program = ChildProcess::spawn(argv, ChildPipes::Inherit);
+  if (!program)
+    throw std::runtime_error(program.error());
+  return std::move(*program);
+}
+
 FixtureOrigin require_session_and_fixture_origin() {
   if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
     throw std::runtime_error("needs tests/e2e/run_session.sh (a display and a session bus)");

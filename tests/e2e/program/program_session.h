@@ -77,6 +77,10 @@ struct FixtureOrigin {
 };
 std::optional<FixtureOrigin> built_fixture_origin();
 
+// Starts the program under test with `args`, its output going to the test's; throws when it
+// cannot be started.
+ChildProcess start_program_process(const std::vector<std::string>& args);
+
 // Fails the test unless it runs inside tests/e2e/run_session.sh with a build pointed at the
 // fixture; answers that fixture's address.
 FixtureOrigin require_session_and_fixture_origin();

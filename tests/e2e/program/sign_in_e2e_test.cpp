@@ -105,8 +105,7 @@ TEST_F(SignInE2e, TheWebAppGetsTheTokensThroughTheBrowserAndTheDesktopRegistrati
 
   auto web_app = FixtureWebApp::start(host, port, {"--scenario", "sign-in"});
   ASSERT_TRUE(web_app) << web_app.error();
-  auto program = ChildProcess::spawn({ZANTO_E2E_PROGRAM}, ChildPipes::Inherit);
-  ASSERT_TRUE(program) << program.error();
+  auto program = start_program_process({});
 
   const auto begin = web_app->wait_report("begin", 60s);
   ASSERT_TRUE(begin) << "the web app never asked for a sign-in";
