@@ -4,6 +4,7 @@
 #include "framework/url/form_urlencoded.h"
 #include "src/auth/service/complete_sign_in.h"
 #include "src/auth/service/pkce.h"
+#include "src/auth/service/sign_in_operations.h"
 #include "src/auth/app_sign_in_site.h"
 #include "src/context/build_config.h"
 #include "tests/integration/support/sign_in_session.h"
@@ -422,6 +423,19 @@ TEST_F(SignIn, ANewSignInWhileACompletionIsUnderWayCancelsIt) {
   EXPECT_NE(first.state, second.state);
 }
 
+TEST_F(SignIn, ABeginWhoseSaveFailsStillCancelsACompletionUnderWay) {
+  ASSERT_TRUE(
+      session.identity().start_flow(SignInSession::config().issuer, std::chrono::seconds(3)));
+  const auto first = session.begin();
+  session.deliver({session.follow_authorize(first)});
+  ASSERT_TRUE(wait_until([&] { return token_requests() == 1; }));
+  session.running().page().fail_credential_store(fw::CredentialFailure::Unavailable);
+  EXPECT_EQ(session.call("auth_begin_google").value,
+            "Could not save sign-in in the OS credential store");
+  session.running().page().fail_credential_store(std::nullopt);
+  ASSERT_EQ(session.wait_for_auth_event(), error_event("Sign-in was cancelled"));
+}
+
 TEST_F(SignIn, BeginCancelAndSignOutWithTheirStoreAndBrowserFailures) {
   auto& page = session.running().page();
   // Nothing pending: cancel and sign-out succeed.
@@ -539,6 +553,43 @@ TEST_F(SignIn, FailuresBeforeTheExchangeKeepOrLeaveThePendingLoginAsTheyShould) 
   EXPECT_EQ(completion, auth::SignInCompletion(auth::SignInFailure{
                             "Desktop sign-in needs a configured Cognito app client"}));
   EXPECT_TRUE(session.stored_pending_login());
+
+  // Before the setup step has resolved the guards folder nothing can be read.
+  site = app_sign_in_site(session.running().app());
+  site.guards_folder.clear();
+  EXPECT_EQ(auth::complete_sign_in(session.running().app().state<auth::AuthService>(), site,
+                                   good_link(request)),
+            auth::SignInCompletion(auth::SignInFailure{"Local credential guard is unavailable"}));
+
+  // A stored entry that is not a pending login is reported and left where it is.
+  const std::vector<std::uint8_t> garbage = {'{', '}'};
+  ASSERT_TRUE(session.running().app().credential_store().set(SignInSession::credential_service(),
+                                                             "pending-login", garbage));
+  session.deliver({good_link(request)});
+  ASSERT_EQ(session.wait_for_auth_event(2), error_event("Stored sign-in data could not be read"));
+  EXPECT_EQ(session.stored_pending_login(), "{}");
+  EXPECT_EQ(token_requests(), 0u);
+}
+
+TEST_F(SignIn, ABrokenSessionLockAnswersSessionUnavailableAndChangesNothing) {
+  auto service = auth::AuthService::create();
+  ASSERT_TRUE(service);
+  // A holder that fails while holding the lock breaks it for good.
+  try {
+    auto lock = (*service)->lock_session();
+    throw std::runtime_error("holder failed");
+  } catch (const std::runtime_error&) {
+  }
+  const auto request = session.begin();
+  const auto stored = session.stored_pending_login();
+  const auto site = app_sign_in_site(session.running().app());
+  for (const auto& answer : {auth::begin_sign_in(**service, site, auth::SignInProvider::Google),
+                             auth::cancel_sign_in(**service, site), auth::sign_out(**service, site)})
+    EXPECT_EQ(answer, std::unexpected(std::string("Session unavailable")));
+  EXPECT_EQ(auth::complete_sign_in(**service, site, good_link(request)),
+            auth::SignInCompletion(auth::SignInFailure{"Session unavailable"}));
+  EXPECT_EQ(session.stored_pending_login(), stored);
+  EXPECT_TRUE(session.sign_in_pending());
 }
 
 TEST(SignInStartup, AnHttpClientThatCannotBeBuiltEndsStartUpWithItsMessage) {
