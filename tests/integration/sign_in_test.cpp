@@ -313,7 +313,7 @@ TEST_F(SignIn, EachFailureOfTheExchangeAndTheTokenCheckReachesTheWebApp) {
        not_verified},
       {"exp one second past",
        [&](const AuthorizeRequest& r) {
-         tokens_with(claims_with(r.nonce, {{"exp", auth::system_unix_seconds() - 1}}));
+         tokens_with(claims_with(r.nonce, {{"exp", session.clocks().system_now() - 1}}));
        },
        not_verified},
       {"other issuer",

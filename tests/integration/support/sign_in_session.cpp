@@ -34,13 +34,12 @@ SignInSession::SignInSession() : clocks_(std::make_unique<MovableClocks>()) {
   set_sign_in_clocks({
       .system =
           [clocks = clocks_.get()] {
-            const auto now = static_cast<std::int64_t>(auth::system_unix_seconds()) +
-                             clocks->system_offset_seconds.load();
+            const auto now = clocks->system_now();
             return now < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(now);
           },
       .monotonic =
           [clocks = clocks_.get()] {
-            return std::chrono::steady_clock::now() +
+            return clocks->monotonic_start +
                    std::chrono::seconds(clocks->monotonic_offset_seconds.load());
           },
   });

@@ -6,6 +6,7 @@
 
 #include "framework/url/url.h"
 #include "src/auth/service/auth_config.h"
+#include "src/auth/service/unix_clock.h"
 #include "tests/fixtures/servers/identity_fixture.h"
 #include "tests/integration/support/running_app.h"
 
@@ -19,10 +20,16 @@
 
 namespace zanto::testing {
 
-// Offsets added to the real clocks the program reads; tests move them instead of waiting.
+// Clocks that stand still at the session's start until a test moves them by an offset, so an
+// age of 599 seconds stays 599 however slowly the machine runs.
 struct MovableClocks {
+  const std::int64_t system_start = static_cast<std::int64_t>(auth::system_unix_seconds());
+  const std::chrono::steady_clock::time_point monotonic_start = std::chrono::steady_clock::now();
   std::atomic<std::int64_t> system_offset_seconds{0};
   std::atomic<std::int64_t> monotonic_offset_seconds{0};
+
+  // What the program's system clock reads now, in Unix seconds.
+  std::int64_t system_now() const { return system_start + system_offset_seconds.load(); }
 };
 
 // What the browser got: the authorize URL's pairs.
