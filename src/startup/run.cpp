@@ -9,6 +9,8 @@
 #include "src/main_window/window_events.h"
 #include "src/menu/app_menu.h"
 #include "src/menu/menu_events.h"
+#include "src/quick_ask/outbox.h"
+#include "src/startup/startup_seams.h"
 
 #include <cstdio>
 
@@ -52,6 +54,9 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
   builder.menu(build_app_menu);
   builder.on_menu_event(on_app_menu_event);
+  const SystemClock& clock = startup_seams().system_clock;
+  builder.manage(clock ? std::make_shared<QuickAskOutbox>(clock)
+                       : std::make_shared<QuickAskOutbox>());
   builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);
