@@ -352,7 +352,25 @@ TEST_F(ProgramTest, QuickAskBarFloatsOverTheDesktopAndSendsItsTextToTheWebApp) {
       << "corners " << ::testing::PrintToString(pixels)
       << ": the corners must show the web app's rgb(200,40,120), the bar's inside white";
 
-  // The page sends the text as typed; the shell trims it.
+  // Shift+Enter grows the bar a line at a time up to four lines; Escape hides it and keeps the
+  // text.
+  const auto bar_height = [] {
+    const auto shown = shown_bar_geometry();
+    return shown ? shown->at("HEIGHT") : 0;
+  };
+  xdotool("type --delay 20 draft");
+  for (const int height : {88, 112, 136, 136}) {
+    xdotool("key shift+Return");
+    EXPECT_TRUE(wait_until([&] { return bar_height() == height; }, 30s))
+        << "the bar is " << bar_height() << " high, not " << height;
+  }
+  xdotool("key Escape");
+  EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s)) << "Escape did not hide the bar";
+
+  // Shown again, the kept text is selected, so typing replaces it. The page sends the text as
+  // typed; the shell trims it.
+  xdotool("key alt+shift+space");
+  ASSERT_TRUE(wait_until(bar_shown, 30s));
   xdotool("type --delay 20 '  Hello Kefo  '");
   xdotool("key Return");
   auto asked = web_app.wait_report("command:ask-kefo", 30s);
@@ -362,14 +380,10 @@ TEST_F(ProgramTest, QuickAskBarFloatsOverTheDesktopAndSendsItsTextToTheWebApp) {
   EXPECT_EQ((*asked)["value"]["taken"]["value"], "Hello Kefo") << asked->dump();
   EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s)) << "a sent question hides the bar";
 
-  // Escape hides the bar; the shortcut shows it and, pressed again, hides it.
+  // The emptied bar comes back one line high; the shortcut shows it and, pressed again, hides it.
   xdotool("key alt+shift+space");
   ASSERT_TRUE(wait_until(bar_shown, 30s));
-  xdotool("type --delay 20 draft");
-  xdotool("key Escape");
-  EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s)) << "Escape did not hide the bar";
-  xdotool("key alt+shift+space");
-  ASSERT_TRUE(wait_until(bar_shown, 30s));
+  EXPECT_EQ(bar_height(), 64);
   xdotool("key alt+shift+space");
   EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s))
       << "the shortcut did not hide the shown bar";
