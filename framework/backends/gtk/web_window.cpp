@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <gdk/gdkx.h>
 #include <cmath>
 
 namespace fw::gtk {
@@ -135,14 +134,10 @@ void WebWindow::connect_signals() {
         return TRUE;
       },
       this));
-  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(win))) {
-    focus_ = std::make_unique<GrabAwareFocus>(win, queue_, [this](bool focused) {
-      observer_.window_event(spec_.label,
-                             focused ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused);
-    });
-  } else {
-    connect_focus_signals();
-  }
+  focus_ = std::make_unique<GrabAwareFocus>(win, queue_, [this](bool focused) {
+    observer_.window_event(spec_.label,
+                           focused ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused);
+  });
   connections_.push_back(connect_signal(
       win, "window-state-event",
       +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
@@ -162,27 +157,6 @@ void WebWindow::connect_signals() {
           self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Moved);
         if (now.width != before.width || now.height != before.height)
           self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Resized);
-        return FALSE;
-      },
-      this));
-}
-
-// Where X11 is not underneath, GTK's own focus signals are all there is.
-void WebWindow::connect_focus_signals() {
-  GtkWidget* win = window_.get();
-  connections_.push_back(connect_signal(
-      win, "focus-in-event",
-      +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        auto* self = static_cast<WebWindow*>(data);
-        self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Focused);
-        return FALSE;
-      },
-      this));
-  connections_.push_back(connect_signal(
-      win, "focus-out-event",
-      +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        auto* self = static_cast<WebWindow*>(data);
-        self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Unfocused);
         return FALSE;
       },
       this));

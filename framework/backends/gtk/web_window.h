@@ -80,7 +80,6 @@ private:
   void hold_size(LogicalSize size);
   void lay_out_while_hidden(LogicalSize size);
   void connect_signals();
-  void connect_focus_signals();
   void connect_view_policy();
 
   WindowSpec spec_;
@@ -97,7 +96,7 @@ private:
   bool fullscreen_ = false;
   GdkRectangle last_geometry_{};
   std::vector<SignalConnection> connections_;
-  std::unique_ptr<GrabAwareFocus> focus_; // X11 only
+  std::unique_ptr<GrabAwareFocus> focus_;
 };
 
 } // namespace fw::gtk
