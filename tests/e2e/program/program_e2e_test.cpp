@@ -387,6 +387,13 @@ TEST_F(ProgramTest, QuickAskBarFloatsOverTheDesktopAndSendsItsTextToTheWebApp) {
   xdotool("key alt+shift+space");
   EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s))
       << "the shortcut did not hide the shown bar";
+
+  // Focus moving to another window dismisses the bar.
+  xdotool("key alt+shift+space");
+  ASSERT_TRUE(wait_until(bar_shown, 30s));
+  xdotool("search --onlyvisible --name '^Zanto$' windowfocus --sync");
+  EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s))
+      << "the bar stayed up after losing the focus";
 }
 
 // Argument text that is too deep, too large or more than one JSON value is refused before
