@@ -237,8 +237,11 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
 
   const std::string focus_main = "xdotool search --sync --onlyvisible --pid " +
                                  std::to_string(program.pid()) + " '.*' windowfocus --sync";
+  // Focus first, then keys to the focus: chained after a search, xdotool's key command aims at
+  // the window it found, and it has left keys pressed in the X server for the next test.
   const auto type = [&](const std::string& keys) {
-    ASSERT_EQ(std::system((focus_main + " key --clearmodifiers " + keys).c_str()), 0) << keys;
+    ASSERT_EQ(std::system(focus_main.c_str()), 0);
+    ASSERT_EQ(std::system(("xdotool key --clearmodifiers " + keys).c_str()), 0) << keys;
   };
   const auto zoom_with = [&](const std::string& command) -> std::optional<double> {
     auto event = web_app.wait_report("command:" + command, 30s);
