@@ -12,6 +12,8 @@
 #include "src/main_window/window_events.h"
 #include "src/menu/app_menu.h"
 #include "src/menu/menu_events.h"
+#include "src/quick_ask/outbox.h"
+#include "src/startup/startup_seams.h"
 
 #include <cstdio>
 
@@ -60,6 +62,9 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
     return fw::fail(auth_service.error());
   builder.manage(std::move(*auth_service));
   builder.manage(std::make_shared<AuthOutbox>(sign_in_clocks().monotonic));
+  const SystemClock& clock = startup_seams().system_clock;
+  builder.manage(clock ? std::make_shared<QuickAskOutbox>(clock)
+                       : std::make_shared<QuickAskOutbox>());
   builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);

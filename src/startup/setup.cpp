@@ -6,6 +6,8 @@
 #include "src/startup/credential_guards_dir.h"
 #include "src/main_window/main_window.h"
 #include "src/main_window/helpers.h"
+#include "src/quick_ask/quick_ask_window.h"
+#include "src/quick_ask/shortcut_registered.h"
 
 namespace zanto {
 
@@ -19,6 +21,10 @@ fw::Result<> setup_app(fw::AppHandle app) {
     return added;
   if (auto created = create_main_window(app); !created)
     return created;
+  if (auto created = create_quick_ask_window(app); !created)
+    return created;
+  // Without the shortcut the tray item still shows the bar, so start-up goes on.
+  (void)app.manage(std::make_shared<ShortcutRegistered>(register_quick_ask_shortcut(app)));
   subscribe_to_deep_links(app);
   route_start_up_links(app);
   return {};
