@@ -5,6 +5,7 @@
 #include "src/startup/credential_guards_dir.h"
 #include "src/main_window/main_window.h"
 #include "src/main_window/helpers.h"
+#include "src/tray/build_tray.h"
 
 namespace zanto {
 
@@ -18,6 +19,11 @@ fw::Result<> setup_app(fw::AppHandle app) {
     return added;
   if (auto created = create_main_window(app); !created)
     return created;
+
+  auto tray = build_tray(app);
+  if (!tray)
+    return std::unexpected(tray.error());
+  app.manage(std::make_shared<TrayState>(std::move(*tray)));
   return {};
 }
 

@@ -1,6 +1,6 @@
 // The real program under X, against the fixture web app on its compiled-in origin. Each test
 // starts its own program process (and fixture server) in private XDG folders.
-#include "tests/e2e/program/program_session.h"
+#include "tests/e2e/program/program_test.h"
 
 #include <array>
 #include <csignal>
@@ -21,32 +21,6 @@ namespace zanto::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Origin {
-  std::string host;
-  int port = 0;
-};
-
-// The build must point the web app at the fixture: http://127.0.0.2:PORT.
-std::optional<Origin> fixture_origin() {
-  static const std::regex pattern(R"(^http://(127\.0\.0\.2):(\d+)/?$)");
-  std::smatch match;
-  const std::string url = built_web_app_url();
-  if (!std::regex_match(url, match, pattern))
-    return std::nullopt;
-  return Origin{match[1], std::stoi(match[2])};
-}
-
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-      out += buffer.data();
-    pclose(pipe);
-  }
-  return out;
-}
 
 // The file's bytes in lower-case hex, as the fixture prints what it served; nullopt when it cannot
 // be read.
@@ -72,57 +46,6 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
     names.insert(entry.path().filename().string());
   return names;
 }
-
-// Files change under another process's hands with nothing to wait on, so this polls; true as soon
-// as `done` holds, false when `limit` passes first.
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-      GTEST_FAIL() << "needs tests/e2e/run_session.sh (a display and a session bus)";
-    auto found = fixture_origin();
-    if (!found)
-      GTEST_FAIL() << "the program was built for " << built_web_app_url()
-                   << "; configure with -DZANTO_WEB_APP_URL=http://127.0.0.2:47813";
-    origin = *found;
-    folders.emplace();
-  }
-
-  std::string origin_url() const {
-    return "http://" + origin.host + ":" + std::to_string(origin.port);
-  }
-
-  // A part that does not start ends the test at once (gtest reports the exception as the
-  // failure) instead of leaving it to wait for reports that can never come.
-  FixtureWebApp start_web_app(const std::vector<std::string>& extra = {}) {
-    auto app = FixtureWebApp::start(origin.host, origin.port, extra);
-    if (!app)
-      throw std::runtime_error(app.error());
-    return std::move(*app);
-  }
-
-  ChildProcess start_program(const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{program_path()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto program = ChildProcess::spawn(argv, ChildPipes::Inherit);
-    if (!program)
-      throw std::runtime_error(program.error());
-    return std::move(*program);
-  }
-
-  Origin origin;
-  std::optional<ProgramFolders> folders;
-};
 
 TEST_F(ProgramTest, LoaderProbesTheWebAppAndReplacesItself) {
   auto web_app = start_web_app();
