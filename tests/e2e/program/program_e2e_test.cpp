@@ -1,6 +1,7 @@
 // The real program under X, against the fixture web app on its compiled-in origin. Each test
 // starts its own program process (and fixture server) in private XDG folders.
 #include "tests/e2e/program/program_test.h"
+#include "tests/e2e/program/x_windows.h"
 
 #include <array>
 #include <csignal>
@@ -157,10 +158,17 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
   ASSERT_TRUE(listening);
   ASSERT_EQ((*listening)["value"]["ok"], true) << listening->dump();
 
-  const std::string focus_main = "xdotool search --sync --onlyvisible --pid " +
-                                 std::to_string(program.pid()) + " '.*' windowfocus --sync";
+  // The window is picked by its _NET_WM_PID alone. `xdotool search --pid P PATTERN` would match
+  // any window whose name fits PATTERN as well (its criteria are joined with "or"), and its first
+  // hit, which follows the stacking order, was at times the notification daemon's window; the
+  // keys then went there. Nothing holds a modifier in this session, so none is cleared and
+  // pressed again afterwards either.
+  XWindowId main = 0;
+  ASSERT_TRUE(wait_until([&] { return (main = shown_window_of(program.pid())) != 0; }, 30s))
+      << "window main was never shown";
+  const std::string focus_main = "xdotool windowfocus --sync " + std::to_string(main);
   const auto type = [&](const std::string& keys) {
-    ASSERT_EQ(std::system((focus_main + " key --clearmodifiers " + keys).c_str()), 0) << keys;
+    ASSERT_EQ(std::system((focus_main + " key " + keys).c_str()), 0) << keys;
   };
   const auto zoom_with = [&](const std::string& command) -> std::optional<double> {
     auto event = web_app.wait_report("command:" + command, 30s);
@@ -185,6 +193,9 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
   zoom = zoom_with("open-search");
   ASSERT_TRUE(zoom) << "Ctrl+K never reached the web app";
   EXPECT_NEAR(*zoom, 0.9, 1e-9);
+
+  type("ctrl+shift+n");
+  EXPECT_TRUE(zoom_with("new-kefo-chat")) << "Ctrl+Shift+N never reached the web app";
 
   type("ctrl+q");
   // Looks without reaping, so that a program that stays is a failure and not a hang.

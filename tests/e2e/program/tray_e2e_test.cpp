@@ -81,16 +81,8 @@ TEST_F(TrayProgramTest, RegistersWithTheWatcherAndAnswersClicksAndBadges) {
 
   // Closed with keep-in-background on (no settings file): hidden, and a left click on the icon
   // brings it back with the keyboard focus.
-  // GDK's client leader carries the program's pid too, but is never shown.
   XWindowId main = 0;
-  ASSERT_TRUE(wait_until(
-      [&] {
-        for (const auto window : windows_of(program.pid()))
-          if (is_viewable(window))
-            main = window;
-        return main != 0;
-      },
-      30s))
+  ASSERT_TRUE(wait_until([&] { return (main = shown_window_of(program.pid())) != 0; }, 30s))
       << "window main was never shown";
   ASSERT_TRUE(request_close(main));
   ASSERT_TRUE(wait_until([&] { return !is_viewable(main); }, 30s)) << "closing did not hide main";

@@ -56,6 +56,13 @@ std::vector<XWindowId> windows_of(pid_t pid) {
   return found;
 }
 
+XWindowId shown_window_of(pid_t pid) {
+  for (const auto window : windows_of(pid))
+    if (is_viewable(window))
+      return window;
+  return 0;
+}
+
 bool is_viewable(XWindowId window) {
   auto display = open_display();
   XWindowAttributes attributes{};

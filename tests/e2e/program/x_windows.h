@@ -11,8 +11,11 @@ namespace zanto::test {
 
 using XWindowId = unsigned long;
 
-// The top-level windows whose _NET_WM_PID is `pid`, shown or not.
+// The top-level windows whose _NET_WM_PID is `pid`, shown or not. GDK's client leader window
+// carries the pid too but is never shown.
 std::vector<XWindowId> windows_of(pid_t pid);
+// The first shown top-level window of `pid`; 0 when it has none.
+XWindowId shown_window_of(pid_t pid);
 // Mapped and on screen.
 bool is_viewable(XWindowId window);
 // Whether the keyboard focus is in `window`.
