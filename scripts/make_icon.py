@@ -11,6 +11,11 @@ Uses only the standard library (zlib and struct write the PNG), so it runs anywh
 
 --size draws the same picture at N x N pixels (the desktop's icon theme wants 256 x 256).
 
+The notification-area glyph is the burst alone in black on a transparent background, 36 x 36
+pixels, 8-bit RGBA, with rays widened so that they stay visible at that size:
+
+    python3 scripts/make_icon.py OUTPUT --tray-glyph
+
 The Quick Ask page draws the same burst as an inline SVG path; print its path data with
 
     python3 scripts/make_icon.py --svg-mark VIEW_BOX_SIZE
@@ -55,23 +60,24 @@ RAY_DIRECTIONS = [
 TAPER_COS = math.cos(math.atan2(RAY_BASE_HALF_WIDTH, RAY_TIP - RAY_START))
 
 
-def ray_distance(px, py, direction):
+def ray_distance(px, py, direction, widen=1.0):
     dx, dy = direction
     along = px * dx + py * dy
     across = abs(px * -dy + py * dx)
-    half_width = RAY_BASE_HALF_WIDTH * (RAY_TIP - along) / (RAY_TIP - RAY_START)
+    half_width = widen * RAY_BASE_HALF_WIDTH * (RAY_TIP - along) / (RAY_TIP - RAY_START)
     side = (across - half_width) * TAPER_COS
     start = RAY_START - along
     return max(side, start)
 
 
-def burst_distance(x, y):
+def burst_distance(x, y, widen=1.0):
     px = x - SIZE / 2
     py = y - SIZE / 2
     angle = math.atan2(py, px) + math.pi / 2
     nearest = round(angle / (2 * math.pi / RAYS))
     return min(
-        ray_distance(px, py, RAY_DIRECTIONS[(nearest + offset) % RAYS]) for offset in (-1, 0, 1)
+        ray_distance(px, py, RAY_DIRECTIONS[(nearest + offset) % RAYS], widen)
+        for offset in (-1, 0, 1)
     )
 
 
@@ -84,6 +90,20 @@ def pixel(x, y, scale=1.0):
     white = coverage(burst_distance(cx, cy) / scale)
     rgb = tuple(round(v + (w - v) * white) for v, w in zip(VIOLET, WHITE))
     return rgb + (round(255 * alpha),)
+
+
+TRAY_GLYPH_SIZE = 36
+# At 36 pixels a ray of the icon's width would be under one pixel wide and fade to grey.
+TRAY_RAY_WIDEN = 2.2
+
+
+def tray_glyph_pixel(x, y):
+    """One pixel of the tray glyph: the burst, its tips at the glyph's edges, in black."""
+    scale = 2 * RAY_TIP / TRAY_GLYPH_SIZE
+    cx = SIZE / 2 + (x + 0.5 - TRAY_GLYPH_SIZE / 2) * scale
+    cy = SIZE / 2 + (y + 0.5 - TRAY_GLYPH_SIZE / 2) * scale
+    alpha = coverage(burst_distance(cx, cy, TRAY_RAY_WIDEN) / scale)
+    return (0, 0, 0, round(255 * alpha))
 
 
 def png_chunk(kind, data):
@@ -127,6 +147,13 @@ def main():
         print(svg_mark_path(float(sys.argv[2])))
         return
     arguments = sys.argv[1:]
+    if len(arguments) == 2 and arguments[1] == "--tray-glyph":
+        rows = [
+            b"".join(bytes(tray_glyph_pixel(x, y)) for x in range(TRAY_GLYPH_SIZE))
+            for y in range(TRAY_GLYPH_SIZE)
+        ]
+        Path(arguments[0]).write_bytes(encode_png(TRAY_GLYPH_SIZE, TRAY_GLYPH_SIZE, rows))
+        return
     size = SIZE
     if len(arguments) >= 2 and arguments[-2] == "--size":
         size = int(arguments[-1])

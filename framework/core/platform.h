@@ -48,8 +48,13 @@ struct TraySpec {
   std::vector<std::uint8_t> icon_rgba;
   std::uint32_t icon_width = 0;
   std::uint32_t icon_height = 0;
+  // A glyph that platforms which tint template images (light or dark panels) may recolour;
+  // elsewhere it is drawn as it is.
+  bool icon_is_template = false;
   std::string tooltip;
   Menu menu;
+  // Whether a left click opens the menu; when it does not, the click reaches the icon's handler.
+  bool menu_on_left_click = true;
 };
 
 enum class TrayEventKind { Click, DoubleClick };

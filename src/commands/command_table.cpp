@@ -19,6 +19,14 @@ const std::vector<CommandRow>& command_table() {
        }},
       {"app_info", Runs::InPlace,
        [](fw::Invocation& call) { return app_info(call.window, call.app()); }},
+      {"set_badge", Runs::InPlace,
+       [](fw::Invocation& call) -> fw::Result<fw::Json> {
+         ZANTO_TRY(count, fw::read_u32_arg(call, "count"));
+         ZANTO_TRY(workspace, fw::read_optional_string_arg(call, "workspace"));
+         // Registered by the setup step before any page can call.
+         return set_badge(call.window, call.app(), call.app().state<TrayState>(), *count,
+                          *workspace);
+       }},
       {"open_external", Runs::InPlace,
        [](fw::Invocation& call) -> fw::Result<fw::Json> {
          ZANTO_TRY(url, fw::read_string_arg(call, "url"));

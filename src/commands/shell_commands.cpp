@@ -10,6 +10,7 @@
 #include "src/main_window/navigation_policy.h"
 #include "src/quick_ask/quick_ask_window.h"
 #include "src/quick_ask/shortcut_registered.h"
+#include "src/tray/update_tray.h"
 
 namespace zanto {
 
@@ -42,6 +43,15 @@ fw::Result<fw::Json> app_info(const fw::CallingWindow& window, const fw::AppHand
                                  ? fw::Json(std::string(kQuickAskShortcut))
                                  : fw::Json(nullptr);
   return info;
+}
+
+fw::Result<fw::Json> set_badge(const fw::CallingWindow& window, const fw::AppHandle&,
+                               const TrayState& tray, std::uint32_t count,
+                               const std::optional<std::string>& workspace) {
+  if (auto trusted = ensure_trusted_caller(window); !trusted)
+    return std::unexpected(trusted.error());
+  update_tray(tray, count, workspace);
+  return fw::Json(nullptr);
 }
 
 fw::Result<fw::Json> open_external(const fw::CallingWindow& window, const fw::AppHandle& app,

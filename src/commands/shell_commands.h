@@ -1,7 +1,8 @@
 #pragma once
 
 // Commands that give the web application what a browser tab lacks: desktop notifications, a
-// description of the shell, links in the system browser and the system's notification settings.
+// description of the shell, the tray's review count and workspace, links in the system browser
+// and the system's notification settings.
 // Each is for window "main" at the web-app origin only and answers the caller guard's refusal
 // unchanged before doing anything.
 //
@@ -9,7 +10,10 @@
 // state of their own.
 
 #include "framework/core/app.h"
+#include "src/tray/tray_state.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zanto {
@@ -26,6 +30,13 @@ inline constexpr std::size_t kNotificationBodyLimit = 400;
 // "Settings unavailable".
 [[nodiscard]] fw::Result<fw::Json> app_info(const fw::CallingWindow& window,
                                             const fw::AppHandle& app);
+
+// Hands `count` and `workspace` to the tray (update_tray); answers null and reports no failure
+// of its own.
+[[nodiscard]] fw::Result<fw::Json> set_badge(const fw::CallingWindow& window,
+                                             const fw::AppHandle& app, const TrayState& tray,
+                                             std::uint32_t count,
+                                             const std::optional<std::string>& workspace);
 
 // Opens `url` as the URL parser writes it out. Fails with "Invalid link", "Only secure web links
 // can be opened" or "Could not open browser".

@@ -8,6 +8,7 @@
 #include "src/main_window/helpers.h"
 #include "src/quick_ask/quick_ask_window.h"
 #include "src/quick_ask/shortcut_registered.h"
+#include "src/tray/build_tray.h"
 
 namespace zanto {
 
@@ -25,6 +26,10 @@ fw::Result<> setup_app(fw::AppHandle app) {
     return created;
   // Without the shortcut the tray item still shows the bar, so start-up goes on.
   (void)app.manage(std::make_shared<ShortcutRegistered>(register_quick_ask_shortcut(app)));
+  auto tray = build_tray(app);
+  if (!tray)
+    return std::unexpected(tray.error());
+  app.manage(std::make_shared<TrayState>(std::move(*tray)));
   subscribe_to_deep_links(app);
   route_start_up_links(app);
   return {};

@@ -4,6 +4,7 @@
 #include "src/commands/web_app_origin.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/windows.h"
+#include "tests/integration/support/web_app.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 const std::string kLoader = "app://localhost/index.html";
 const std::string kQuickAskPage = "app://localhost/quick-ask.html";
 const std::string kWrittenFalse = "{\n  \"keepInBackground\": false\n}";
-
-std::string web_app(const std::string& path) {
-  return app_origin().origin().serialize() + path;
-}
 
 void write_settings(const RunningApp& running, const std::string& content) {
   fs::create_directories(running.roaming());

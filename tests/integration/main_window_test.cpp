@@ -5,6 +5,7 @@
 #include "src/main_window/main_window.h"
 #include "src/main_window/helpers.h"
 #include "tests/integration/support/running_app.h"
+#include "tests/integration/support/web_app.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -14,10 +15,6 @@ namespace zanto::testing {
 namespace {
 
 const std::string kLoader = "app://localhost/index.html";
-
-std::string web_app(const std::string& path) {
-  return app_origin().origin().serialize() + path;
-}
 
 TEST(MainWindow, SetupBuildsItWithItsSettingsOnTheLoaderPage) {
   RunningApp running;

@@ -1,11 +1,13 @@
 // The web application's small shell commands in the running program: notify, app_info,
-// open_external and open_notification_settings, from the right and the wrong callers.
+// open_external and open_notification_settings, from the right and the wrong callers (set_badge's
+// effects on the tray are in tray_test.cpp).
 #include "src/commands/shell_commands.h"
 #include "src/commands/web_app_origin.h"
 #include "src/context/build_config.h"
 #include "src/quick_ask/shortcut_registered.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/windows.h"
+#include "tests/integration/support/web_app.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLoader = "app://localhost/index.html";
-
-std::string web_app(const std::string& path) {
-  return web_app_url(path);
-}
 
 // The program with window "main" showing the web application.
 struct WebAppRunning {
@@ -42,6 +40,7 @@ const std::vector<Command>& shell_commands() {
   static const std::vector<Command> commands = {
       {"notify", {{"title", "t"}, {"body", "b"}}},
       {"app_info", fw::Json::object()},
+      {"set_badge", {{"count", 3}, {"workspace", "w"}}},
       {"open_external", {{"url", "https://example.com/"}}},
       {"open_notification_settings", fw::Json::object()},
   };
@@ -49,6 +48,7 @@ const std::vector<Command>& shell_commands() {
 }
 
 void expect_nothing_done(RunningApp& running) {
+  EXPECT_EQ(running.page().tray("main")->tooltip, "Zanto");
   EXPECT_TRUE(running.page().notifications().empty());
   EXPECT_TRUE(running.page().opened_urls().empty());
   EXPECT_EQ(running.page().notification_settings_opened(), 0);
@@ -81,6 +81,8 @@ TEST(ShellCommands, RefuseEveryCallerButTheWebAppInMainBeforeDoingAnything) {
     const std::map<std::string, Body> bodies = {
         {"notify", [&](const auto& w) { return notify(w, app, "t", "b"); }},
         {"app_info", [&](const auto& w) { return app_info(w, app); }},
+        {"set_badge",
+         [&](const auto& w) { return set_badge(w, app, app.state<TrayState>(), 3, "w"); }},
         {"open_external",
          [&](const auto& w) { return open_external(w, app, "https://example.com/"); }},
         {"open_notification_settings",

@@ -8,6 +8,7 @@
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/subprocess.h"
 #include "tests/integration/support/windows.h"
+#include "tests/integration/support/web_app.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,10 +20,6 @@ namespace zanto::testing {
 namespace {
 
 const std::string kLoader = "app://localhost/index.html";
-
-std::string web_app(const std::string& path) {
-  return app_origin().origin().serialize() + path;
-}
 
 // The web app's origin spelled with some parts changed, so the cases hold for whichever origin
 // the build is configured with (the test build's is a local fixture's).

@@ -63,7 +63,7 @@ void TrayIcon::on_bus(GObject*, GAsyncResult* result, gpointer data) {
 void TrayIcon::publish(GObjectPtr<GDBusConnection> connection) {
   connection_ = std::move(connection);
   StatusNotifierItem::Callbacks callbacks;
-  callbacks.on_activate = [this] { on_click_(); };
+  callbacks.on_activate = [this] { activate(); };
   callbacks.on_context_menu = [this](std::int32_t, std::int32_t) { popup_menu(); };
   auto item = StatusNotifierItem::export_on(connection_.get(), object_path_, spec_.id, icon_,
                                             spec_.tooltip, exported_menu_->object_path(),
@@ -90,11 +90,18 @@ void TrayIcon::set_hosted(bool hosted) {
   }
   if (!fallback_) {
     fallback_ = std::make_unique<XembedTrayIcon>(
-        spec_.id, spec_.icon_rgba, spec_.icon_width, spec_.icon_height, [this] { on_click_(); },
+        spec_.id, spec_.icon_rgba, spec_.icon_width, spec_.icon_height, [this] { activate(); },
         [this] { popup_menu(); });
     fallback_->set_tooltip(spec_.tooltip);
   }
   fallback_->set_visible(true);
+}
+
+void TrayIcon::activate() {
+  if (spec_.menu_on_left_click)
+    popup_menu();
+  else
+    on_click_();
 }
 
 void TrayIcon::popup_menu() {

@@ -191,8 +191,8 @@ void Controller::click_menu(const std::string& id) {
 void Controller::click_tray_menu(const std::string& tray_id, const std::string& item_id) {
   on_loop([&](HeadlessPlatform& p) { p.host_->on_tray_menu_event(tray_id, item_id); });
 }
-void Controller::click_tray(const std::string& tray_id) {
-  on_loop([&](HeadlessPlatform& p) { p.host_->on_tray_event(tray_id, TrayEventKind::Click); });
+void Controller::click_tray(const std::string& tray_id, TrayEventKind kind) {
+  on_loop([&](HeadlessPlatform& p) { p.host_->on_tray_event(tray_id, kind); });
 }
 void Controller::press_shortcut(const std::string& accelerator) {
   on_loop([&](HeadlessPlatform& p) {
@@ -235,6 +235,9 @@ void Controller::fail_notification_settings(bool fail) {
 }
 void Controller::fail_shortcut_registration(bool fail) {
   set_failure(&Environment::shortcut_fails, fail);
+}
+void Controller::fail_tray(bool fail) {
+  set_failure(&Environment::tray_fails, fail);
 }
 void Controller::fail_credential_store(std::optional<CredentialFailure> failure) {
   auto& p = current();
@@ -298,7 +301,7 @@ void Controller::reset_environment() {
   env.cursor = PhysicalPosition{960, 540};
   env.directories = {};
   env.url_failures.clear();
-  env.open_url_fails = env.notify_fails = env.shortcut_fails = false;
+  env.open_url_fails = env.notify_fails = env.shortcut_fails = env.tray_fails = false;
   env.notification_settings_fail = false;
   env.notification_settings_opened = 0;
   env.init_failure.reset();

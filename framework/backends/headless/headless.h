@@ -85,7 +85,7 @@ public:
   void minimize(const std::string& label);
   void click_menu(const std::string& id);
   void click_tray_menu(const std::string& tray_id, const std::string& item_id);
-  void click_tray(const std::string& tray_id);
+  void click_tray(const std::string& tray_id, TrayEventKind kind = TrayEventKind::Click);
   void press_shortcut(const std::string& accelerator);
 
   // Environment set by tests. It belongs to the process, so it may be set before the program
@@ -99,6 +99,8 @@ public:
   void fail_notify(bool fail);
   void fail_notification_settings(bool fail);
   void fail_shortcut_registration(bool fail);
+  // The notification area refuses new icons and changes to existing ones (tooltip, items).
+  void fail_tray(bool fail);
   void fail_credential_store(std::optional<CredentialFailure> failure);
   // The platform refuses to start, so building the application fails with this text.
   void fail_platform_init(std::optional<std::string> failure);

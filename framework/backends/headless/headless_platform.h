@@ -32,6 +32,7 @@ struct Environment {
   bool notification_settings_fail = false;
   int notification_settings_opened = 0;
   bool shortcut_fails = false;
+  bool tray_fails = false;
   std::optional<std::string> init_failure;
   std::vector<std::string> opened_urls;
   std::vector<Notification> notifications;
@@ -152,24 +153,20 @@ public:
     return {};
   }
   Result<> set_menu_item_text(const std::string& id, const std::string& text) override {
-    auto* item = find_menu_item(app_menu_.items, id);
-    if (!item)
-      return fail("menu item not found");
-    item->text = text;
-    return {};
+    return change_menu_item(id, [&](MenuItem& item) { item.text = text; });
   }
   Result<> set_menu_item_enabled(const std::string& id, bool enabled) override {
-    auto* item = find_menu_item(app_menu_.items, id);
-    if (!item)
-      return fail("menu item not found");
-    item->enabled = enabled;
-    return {};
+    return change_menu_item(id, [&](MenuItem& item) { item.enabled = enabled; });
   }
   Result<> create_tray(const TraySpec& spec) override {
+    if (tray_fails())
+      return fail("the notification area is unavailable");
     trays_[spec.id] = spec;
     return {};
   }
   Result<> set_tray_tooltip(const std::string& tray_id, const std::string& tooltip) override {
+    if (tray_fails())
+      return fail("the notification area is unavailable");
     auto it = trays_.find(tray_id);
     if (it == trays_.end())
       return fail("tray not found");
@@ -296,6 +293,27 @@ public:
   std::uint64_t next_document_ = 0;
   Menu app_menu_;
   std::map<std::string, TraySpec> trays_;
+
+  bool tray_fails() {
+    std::lock_guard lock(env_.mutex);
+    return env_.tray_fails;
+  }
+  // Ids are unique across the menu bar and the tray menus, as on the desktop backends.
+  template <class Change> Result<> change_menu_item(const std::string& id, Change change) {
+    if (auto* item = find_menu_item(app_menu_.items, id)) {
+      change(*item);
+      return {};
+    }
+    for (auto& [tray_id, tray] : trays_) {
+      if (auto* item = find_menu_item(tray.menu.items, id)) {
+        if (tray_fails())
+          return fail("the notification area is unavailable");
+        change(*item);
+        return {};
+      }
+    }
+    return fail("menu item not found");
+  }
   std::map<std::string, std::function<void(bool)>> shortcuts_;
   Environment& env_ = environment();
   MemoryCredentialStore credentials_;

@@ -26,7 +26,8 @@ TrayClient::~TrayClient() {
     g_object_unref(bus_);
 }
 
-std::optional<TrayClient::Item> TrayClient::find_item() {
+std::optional<TrayClient::Item>
+TrayClient::find_item(const std::function<bool(const Item&)>& wanted) {
   if (!bus_)
     return std::nullopt;
   GMainContext* context = g_main_context_new();
@@ -49,11 +50,11 @@ std::optional<TrayClient::Item> TrayClient::find_item() {
       &expired, nullptr);
   g_source_attach(guard, context);
 
-  auto found = registered_item();
+  auto found = registered_item(wanted);
   while (!found && !expired) {
     g_main_context_iteration(context, TRUE);
     if (std::exchange(changed, false))
-      found = registered_item();
+      found = registered_item(wanted);
   }
   g_source_destroy(guard);
   g_source_unref(guard);
@@ -63,7 +64,8 @@ std::optional<TrayClient::Item> TrayClient::find_item() {
   return found;
 }
 
-std::optional<TrayClient::Item> TrayClient::registered_item() {
+std::optional<TrayClient::Item>
+TrayClient::registered_item(const std::function<bool(const Item&)>& wanted) {
   if (!bus_)
     return std::nullopt;
   VariantPtr reply(g_dbus_connection_call_sync(
@@ -75,15 +77,18 @@ std::optional<TrayClient::Item> TrayClient::registered_item() {
     return std::nullopt;
   VariantPtr boxed = child(reply.get(), 0);
   VariantPtr items(g_variant_get_variant(boxed.get()));
-  if (g_variant_n_children(items.get()) == 0)
-    return std::nullopt;
-  VariantPtr first = child(items.get(), 0);
-  const std::string entry = g_variant_get_string(first.get(), nullptr);
-  // Watchers list "SERVICE" or "SERVICE/PATH"; a bare service means the usual path.
-  const auto slash = entry.find('/');
-  if (slash == std::string::npos)
-    return Item{entry, "/StatusNotifierItem"};
-  return Item{entry.substr(0, slash), entry.substr(slash)};
+  for (gsize i = 0; i < g_variant_n_children(items.get()); ++i) {
+    VariantPtr listed = child(items.get(), i);
+    const std::string entry = g_variant_get_string(listed.get(), nullptr);
+    // Watchers list "SERVICE" or "SERVICE/PATH"; a bare service means the usual path.
+    const auto slash = entry.find('/');
+    Item item = slash == std::string::npos
+                    ? Item{entry, "/StatusNotifierItem"}
+                    : Item{entry.substr(0, slash), entry.substr(slash)};
+    if (!wanted || wanted(item))
+      return item;
+  }
+  return std::nullopt;
 }
 
 GVariant* TrayClient::property(const Item& item, const char* name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <gio/gio.h>
 #include <optional>
 #include <string>
@@ -35,9 +36,10 @@ public:
   TrayClient(const TrayClient&) = delete;
   TrayClient& operator=(const TrayClient&) = delete;
 
-  // The first item the watcher lists, waiting (bounded) for a registration when none is there.
-  std::optional<Item> find_item();
-  std::optional<Item> registered_item();
+  // The first item the watcher lists that `wanted` accepts (any when it is empty), waiting
+  // (bounded) for registrations until one is there.
+  std::optional<Item> find_item(const std::function<bool(const Item&)>& wanted = {});
+  std::optional<Item> registered_item(const std::function<bool(const Item&)>& wanted = {});
 
   std::optional<std::string> string_property(const Item& item, const char* name);
   std::optional<bool> bool_property(const Item& item, const char* name);

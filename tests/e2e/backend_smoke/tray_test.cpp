@@ -43,6 +43,7 @@ fw::TraySpec tray_spec(std::string id) {
   spec.icon_width = spec.icon_height = kSide;
   spec.icon_rgba = test_icon();
   spec.tooltip = "Smoke";
+  spec.menu_on_left_click = false;
   spec.menu.items = {fw::MenuItem::item("status", "Nothing waiting", std::nullopt, false),
                      fw::MenuItem::separator(),
                      fw::MenuItem::item("save", "Save_as", "CmdOrCtrl+Shift+S"),

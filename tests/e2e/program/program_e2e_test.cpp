@@ -1,6 +1,7 @@
 // The real program under X, against the fixture web app on its compiled-in origin. Each test
 // starts its own program process (and fixture server) in private XDG folders.
-#include "tests/e2e/program/program_session.h"
+#include "tests/e2e/program/program_test.h"
+#include "tests/e2e/program/x_windows.h"
 
 #include <array>
 #include <csignal>
@@ -22,24 +23,6 @@ namespace zanto::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-using Origin = FixtureOrigin;
-
-// The build must point the web app at the fixture: http://127.0.0.2:PORT.
-std::optional<Origin> fixture_origin() {
-  return built_fixture_origin();
-}
-
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-      out += buffer.data();
-    pclose(pipe);
-  }
-  return out;
-}
 
 // The file's bytes in lower-case hex, as the fixture prints what it served; nullopt when it cannot
 // be read.
@@ -65,52 +48,6 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
     names.insert(entry.path().filename().string());
   return names;
 }
-
-// Files change under another process's hands with nothing to wait on, so this polls; true as soon
-// as `done` holds, false when `limit` passes first.
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-      GTEST_FAIL() << "needs tests/e2e/run_session.sh (a display and a session bus)";
-    auto found = fixture_origin();
-    if (!found)
-      GTEST_FAIL() << "the program was built for " << built_web_app_url()
-                   << "; configure with -DZANTO_WEB_APP_URL=http://127.0.0.2:47813";
-    origin = *found;
-    folders.emplace();
-  }
-
-  std::string origin_url() const {
-    return "http://" + origin.host + ":" + std::to_string(origin.port);
-  }
-
-  // A part that does not start ends the test at once (gtest reports the exception as the
-  // failure) instead of leaving it to wait for reports that can never come.
-  FixtureWebApp start_web_app(const std::vector<std::string>& extra = {}) {
-    auto app = FixtureWebApp::start(origin.host, origin.port, extra);
-    if (!app)
-      throw std::runtime_error(app.error());
-    return std::move(*app);
-  }
-
-  ChildProcess start_program(const std::vector<std::string>& args = {}) {
-    return start_program_process(args);
-  }
-
-  Origin origin;
-  std::optional<ProgramFolders> folders;
-};
 
 TEST_F(ProgramTest, LoaderProbesTheWebAppAndReplacesItself) {
   auto web_app = start_web_app();
@@ -222,13 +159,20 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
   ASSERT_TRUE(listening);
   ASSERT_EQ((*listening)["value"]["ok"], true) << listening->dump();
 
-  const std::string focus_main = "xdotool search --sync --onlyvisible --pid " +
-                                 std::to_string(program.pid()) + " '.*' windowfocus --sync";
-  // Focus first, then keys to the focus: chained after a search, xdotool's key command aims at
-  // the window it found, and it has left keys pressed in the X server for the next test.
+  // The window is picked by its _NET_WM_PID alone. `xdotool search --pid P PATTERN` would match
+  // any window whose name fits PATTERN as well (its criteria are joined with "or"), and its first
+  // hit, which follows the stacking order, was at times the notification daemon's window; the
+  // keys then went there. Nothing holds a modifier in this session, so none is cleared and
+  // pressed again afterwards either.
+  XWindowId main = 0;
+  ASSERT_TRUE(wait_until([&] { return (main = shown_window_of(program.pid())) != 0; }, 30s))
+      << "window main was never shown";
+  const std::string focus_main = "xdotool windowfocus --sync " + std::to_string(main);
+  // Focus first, then keys to the focus: chained after another command, xdotool's key command
+  // has left keys pressed in the X server for the next test.
   const auto type = [&](const std::string& keys) {
     ASSERT_EQ(std::system(focus_main.c_str()), 0);
-    ASSERT_EQ(std::system(("xdotool key --clearmodifiers " + keys).c_str()), 0) << keys;
+    ASSERT_EQ(std::system(("xdotool key " + keys).c_str()), 0) << keys;
   };
   const auto zoom_with = [&](const std::string& command) -> std::optional<double> {
     auto event = web_app.wait_report("command:" + command, 30s);
@@ -253,6 +197,9 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
   zoom = zoom_with("open-search");
   ASSERT_TRUE(zoom) << "Ctrl+K never reached the web app";
   EXPECT_NEAR(*zoom, 0.9, 1e-9);
+
+  type("ctrl+shift+n");
+  EXPECT_TRUE(zoom_with("new-kefo-chat")) << "Ctrl+Shift+N never reached the web app";
 
   type("ctrl+q");
   // Looks without reaping, so that a program that stays is a failure and not a hang.

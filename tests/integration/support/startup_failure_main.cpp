@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     zanto::startup_seams().fail_context_build = true;
   else if (mode == "platform")
     fw::headless::controller().fail_platform_init("the display cannot be opened");
+  else if (mode == "tray")
+    fw::headless::controller().fail_tray(true);
   else if (mode != "none") {
     std::fprintf(stderr, "unknown mode\n");
     return 2;

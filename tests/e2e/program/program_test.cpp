@@ -1,0 +1,58 @@
+#include "tests/e2e/program/program_test.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace zanto::test {
+
+std::optional<Origin> fixture_origin() {
+  return built_fixture_origin();
+}
+
+std::string capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 256> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe))
+      out += buffer.data();
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void ProgramTest::SetUp() {
+  if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+    GTEST_FAIL() << "needs tests/e2e/run_session.sh (a display and a session bus)";
+  auto found = fixture_origin();
+  if (!found)
+    GTEST_FAIL() << "the program was built for " << built_web_app_url()
+                 << "; configure with -DZANTO_WEB_APP_URL=http://127.0.0.2:47813";
+  origin = *found;
+  folders.emplace();
+}
+
+FixtureWebApp ProgramTest::start_web_app(const std::vector<std::string>& extra) {
+  auto app = FixtureWebApp::start(origin.host, origin.port, extra);
+  if (!app)
+    throw std::runtime_error(app.error());
+  return std::move(*app);
+}
+
+ChildProcess ProgramTest::start_program(const std::vector<std::string>& args) {
+  return start_program_process(args);
+}
+
+} // namespace zanto::test

@@ -1,0 +1,121 @@
+// The program's tray icon as a panel sees it on the session bus: registered with the session's
+// StatusNotifierWatcher, its tooltip and menu read over D-Bus, its icon and menu items driven
+// through Activate and dbusmenu's Event.
+#include "tests/e2e/backend_smoke/tray_client.h"
+#include "tests/e2e/program/program_test.h"
+#include "tests/e2e/program/x_windows.h"
+
+#include <gtest/gtest.h>
+
+namespace zanto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kEllipsis = "\u2026";
+
+// "label" and " disabled" where it is, "---" for a separator.
+std::vector<std::string> describe(const std::vector<TrayClient::MenuEntry>& entries) {
+  std::vector<std::string> lines;
+  for (const auto& entry : entries)
+    lines.push_back(entry.type == "separator" ? "---"
+                                              : entry.label + (entry.enabled ? "" : " disabled"));
+  return lines;
+}
+
+std::optional<std::int32_t> id_of(const std::vector<TrayClient::MenuEntry>& entries,
+                                  const std::string& label) {
+  for (const auto& entry : entries)
+    if (entry.label == label)
+      return entry.id;
+  return std::nullopt;
+}
+
+class TrayProgramTest : public ProgramTest {
+protected:
+  // The program's item: the session runs one program at a time, and an item whose program has
+  // gone no longer answers for its Id.
+  std::optional<TrayClient::Item> find_program_item() {
+    return client.find_item(
+        [&](const TrayClient::Item& item) { return client.string_property(item, "Id") == "main"; });
+  }
+
+  TrayClient client;
+};
+
+TEST_F(TrayProgramTest, RegistersWithTheWatcherAndAnswersClicksAndBadges) {
+  auto web_app = start_web_app({"--scenario", "tray"});
+  auto program = start_program();
+  auto listening = web_app.wait_report("listening", 60s);
+  ASSERT_TRUE(listening) << "the web app never listened for commands";
+  ASSERT_EQ((*listening)["value"]["ok"], true) << listening->dump();
+
+  const auto item = find_program_item();
+  ASSERT_TRUE(item) << "no tray item registered with the watcher";
+  EXPECT_EQ(client.tooltip_title(*item), "Zanto");
+  const auto pixmaps = client.icon_pixmaps(*item);
+  ASSERT_TRUE(pixmaps);
+  ASSERT_EQ(pixmaps->size(), 1u);
+  EXPECT_EQ((*pixmaps)[0].width, 36);
+  EXPECT_EQ((*pixmaps)[0].height, 36);
+  EXPECT_EQ(client.bool_property(*item, "ItemIsMenu"), false);
+  const auto menu_path = client.string_property(*item, "Menu");
+  ASSERT_TRUE(menu_path);
+  const auto menu = client.menu(*item, *menu_path);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(describe(*menu), (std::vector<std::string>{
+                                 "Zanto disabled",
+                                 "No posts waiting for review disabled",
+                                 "---",
+                                 "New Post",
+                                 "Ask Kefo" + kEllipsis,
+                                 "Search" + kEllipsis,
+                                 "---",
+                                 "Open Zanto",
+                                 "Calendar",
+                                 "Settings" + kEllipsis,
+                                 "Check for Updates" + kEllipsis,
+                                 "---",
+                                 "Quit Zanto",
+                             }));
+
+  // Closed with keep-in-background on (no settings file): hidden, and a left click on the icon
+  // brings it back with the keyboard focus.
+  XWindowId main = 0;
+  ASSERT_TRUE(wait_until([&] { return (main = shown_window_of(program.pid())) != 0; }, 30s))
+      << "window main was never shown";
+  ASSERT_TRUE(request_close(main));
+  ASSERT_TRUE(wait_until([&] { return !is_viewable(main); }, 30s)) << "closing did not hide main";
+  ASSERT_TRUE(client.call_item(*item, "Activate"));
+  EXPECT_TRUE(wait_until([&] { return is_viewable(main) && has_focus(main); }, 30s))
+      << "Activate did not bring main forward";
+
+  // A menu item clicked through dbusmenu reaches its action: the web app gets "new-post", and
+  // answers with set_badge.
+  const auto new_post = id_of(*menu, "New Post");
+  ASSERT_TRUE(new_post);
+  ASSERT_TRUE(client.click(*item, *menu_path, *new_post));
+  auto command = web_app.wait_report("command:new-post", 30s);
+  ASSERT_TRUE(command) << "the New Post item never reached the web app";
+  EXPECT_EQ((*command)["value"]["payload"], (nlohmann::json{{"command", "new-post"}}));
+  auto badge = web_app.wait_report("badge", 30s);
+  ASSERT_TRUE(badge);
+  EXPECT_EQ((*badge)["value"]["ok"], true) << badge->dump();
+
+  const std::string review = "Review 99+ posts waiting" + kEllipsis;
+  std::optional<std::string> tooltip;
+  std::optional<std::vector<TrayClient::MenuEntry>> after;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        tooltip = client.tooltip_title(*item);
+        after = client.menu(*item, *menu_path);
+        return tooltip == "Zanto \u00B7 " + review && after && after->size() == menu->size() &&
+               describe(*after)[0] == "Team Blue disabled" && describe(*after)[1] == review;
+      },
+      30s))
+      << "the tray shows " << tooltip.value_or("no tooltip") << " and "
+      << (after ? ::testing::PrintToString(describe(*after)) : "no menu");
+}
+
+} // namespace
+} // namespace zanto::test

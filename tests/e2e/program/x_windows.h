@@ -1,0 +1,26 @@
+#pragma once
+
+// The program's top-level windows as an X client sees them without a window manager: found by
+// the process that owns them, asked whether they are shown and focused, and asked to close.
+// Each call opens its own short connection to $DISPLAY; any thread.
+
+#include <sys/types.h>
+#include <vector>
+
+namespace zanto::test {
+
+using XWindowId = unsigned long;
+
+// The top-level windows whose _NET_WM_PID is `pid`, shown or not. GDK's client leader window
+// carries the pid too but is never shown.
+std::vector<XWindowId> windows_of(pid_t pid);
+// The first shown top-level window of `pid`; 0 when it has none.
+XWindowId shown_window_of(pid_t pid);
+// Mapped and on screen.
+bool is_viewable(XWindowId window);
+// Whether the keyboard focus is in `window`.
+bool has_focus(XWindowId window);
+// Sends WM_DELETE_WINDOW, as a window manager's close button does; false when it was not sent.
+bool request_close(XWindowId window);
+
+} // namespace zanto::test
