@@ -2,7 +2,7 @@
 // "main", its page and the desktop.
 #include "src/context/build_config.h"
 #include "src/menu/zoom.h"
-#include "tests/fixtures/servers/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/integration/support/running_app.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "framework/core/json.h"
 #include "framework/url/url.h"
-#include "tests/fixtures/servers/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <cstdint>
 #include <expected>

@@ -1,13 +1,13 @@
 // The web-app probe against real local servers, and the command "probe_web_app" through the
 // dispatcher of the running program.
-#include "src/loader/probe.h"
 #include "src/commands/web_app_origin.h"
+#include "src/loader/probe.h"
 #include "tests/fixtures/servers/closed_port.h"
 #include "tests/fixtures/servers/fixture_server.h"
-#include "tests/fixtures/servers/temp_dir.h"
 #include "tests/fixtures/servers/test_certificates.h"
 #include "tests/integration/probe_servers.h"
 #include "tests/integration/support/running_app.h"
+#include "tests/support/temp_dir.h"
 
 #include <future>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "src/auth/app_sign_in_site.h"
 #include "src/context/build_config.h"
 #include "tests/integration/support/sign_in_session.h"
-#include "tests/integration/support/subprocess.h"
+#include "tests/support/run_and_capture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST_F(SignIn, ASecondLaunchHandsTheCallbackToTheRunningProgram) {
   EXPECT_EQ(request.pairs.at(2).second, "SignInWithApple");
   const auto link = session.follow_authorize(request);
 
-  const auto second = run_process(ZANTO_HEADLESS_PROGRAM, {link});
+  const auto second = test::run_and_capture({ZANTO_HEADLESS_PROGRAM, link});
   EXPECT_EQ(second.exit_code, 0) << second.standard_error;
 
   const auto event = session.wait_for_auth_event();
@@ -594,8 +594,8 @@ TEST_F(SignIn, ABrokenSessionLockAnswersSessionUnavailableAndChangesNothing) {
 
 TEST(SignInStartup, AnHttpClientThatCannotBeBuiltEndsStartUpWithItsMessage) {
   auto folders = test::TempDir::create().value();
-  const auto outcome = run_process(
-      ZANTO_HEADLESS_PROGRAM, {},
+  const auto outcome = test::run_and_capture(
+      {ZANTO_HEADLESS_PROGRAM},
       {{"XDG_RUNTIME_DIR", folders.path().string()},
        {"XDG_DATA_HOME", (folders.path() / "data").string()},
        {"XDG_CONFIG_HOME", (folders.path() / "config").string()},

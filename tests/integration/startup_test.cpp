@@ -4,10 +4,10 @@
 #include "src/commands/web_app_origin.h"
 #include "src/startup/app_main.h"
 #include "src/startup/credential_guards_dir.h"
-#include "tests/fixtures/servers/temp_dir.h"
 #include "tests/integration/support/running_app.h"
-#include "tests/integration/support/subprocess.h"
 #include "tests/integration/support/windows.h"
+#include "tests/support/run_and_capture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/integration/support/web_app.h"
 
 #include <algorithm>
@@ -244,7 +244,8 @@ TEST(Startup, SecondLaunchHandsItsLinksToTheRunningCopyAndExits) {
     received_cv.notify_all();
   });
 
-  auto second = run_process(ZANTO_HEADLESS_PROGRAM, {"--flag", "zanto-desktop://open?path=/x"});
+  auto second =
+      test::run_and_capture({ZANTO_HEADLESS_PROGRAM, "--flag", "zanto-desktop://open?path=/x"});
   EXPECT_EQ(second.exit_code, 0) << second.standard_error;
   std::unique_lock lock(mutex);
   ASSERT_TRUE(
@@ -271,7 +272,7 @@ TEST(StartupFailure, EachFatalPathEndsWithStatus101AndItsMessage) {
       {"platform", "Could not launch Zanto: the display cannot be opened\n"},
   };
   for (const auto& c : cases) {
-    auto outcome = run_process(ZANTO_STARTUP_FAILURE_PROGRAM, {c.mode}, env);
+    auto outcome = test::run_and_capture({ZANTO_STARTUP_FAILURE_PROGRAM, c.mode}, env);
     EXPECT_EQ(outcome.exit_code, 101) << c.mode;
     EXPECT_EQ(outcome.standard_error, c.message) << c.mode;
   }
@@ -279,10 +280,10 @@ TEST(StartupFailure, EachFatalPathEndsWithStatus101AndItsMessage) {
 
 TEST(StartupFailure, UnresolvableLocalDataFolderEndsSetupBeforeAnyWindow) {
   auto folders = test::TempDir::create().value();
-  auto outcome = run_process(ZANTO_HEADLESS_PROGRAM, {},
-                             {{"XDG_RUNTIME_DIR", (folders.path()).string()},
-                              {"XDG_DATA_HOME", ""},
-                              {"XDG_CONFIG_HOME", (folders.path() / "config").string()}});
+  auto outcome = test::run_and_capture({ZANTO_HEADLESS_PROGRAM},
+                                       {{"XDG_RUNTIME_DIR", (folders.path()).string()},
+                                        {"XDG_DATA_HOME", ""},
+                                        {"XDG_CONFIG_HOME", (folders.path() / "config").string()}});
   EXPECT_EQ(outcome.exit_code, 101);
   EXPECT_EQ(outcome.standard_error,
             "error while running application: unknown path: the local application-data folder "

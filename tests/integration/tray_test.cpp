@@ -2,7 +2,7 @@
 // show, and what its icon and menu do.
 #include "src/commands/web_app_origin.h"
 #include "tests/integration/support/running_app.h"
-#include "tests/integration/support/subprocess.h"
+#include "tests/support/run_and_capture.h"
 #include "tests/integration/support/web_app.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +88,10 @@ TEST(BuildTray, ShowsTheGlyphTheTooltipAndTheThirteenEntries) {
 
 TEST(BuildTray, ANotificationAreaThatRefusesTheIconEndsSetup) {
   auto folders = test::TempDir::create().value();
-  auto outcome = run_process(ZANTO_STARTUP_FAILURE_PROGRAM, {"tray"},
-                             {{"XDG_RUNTIME_DIR", folders.path().string()},
-                              {"XDG_DATA_HOME", (folders.path() / "data").string()},
-                              {"XDG_CONFIG_HOME", (folders.path() / "config").string()}});
+  auto outcome = test::run_and_capture({ZANTO_STARTUP_FAILURE_PROGRAM, "tray"},
+                                       {{"XDG_RUNTIME_DIR", folders.path().string()},
+                                        {"XDG_DATA_HOME", (folders.path() / "data").string()},
+                                        {"XDG_CONFIG_HOME", (folders.path() / "config").string()}});
   EXPECT_EQ(outcome.exit_code, 101);
   EXPECT_EQ(outcome.standard_error,
             "error while running application: the notification area is unavailable\n");

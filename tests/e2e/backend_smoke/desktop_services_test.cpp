@@ -3,7 +3,7 @@
 #include "framework/backends/gtk/gtk_backend.h"
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
-#include "tests/unit/single_instance/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,10 +81,12 @@ TEST(GtkCredentialStore, ReportsAnUnreachableSessionBusAsUnavailable) {
   // GLib keeps the first session bus connection for the process's life (and a forked copy of it
   // is unusable), so the probe runs in a freshly started process.
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  fw::test::ChildProcess probe(
-      self, {"--gtest_filter=GtkCredentialStore.UnreachableServiceProbe", "--gtest_brief=1"},
-      {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fw-smoke-bus"},
-       {"FW_SMOKE_UNREACHABLE_BUS_PROBE", "1"}});
+  auto probe =
+      zanto::test::ChildProcess::spawn(
+          {self, "--gtest_filter=GtkCredentialStore.UnreachableServiceProbe", "--gtest_brief=1"},
+          {.environment = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fw-smoke-bus"},
+                           {"FW_SMOKE_UNREACHABLE_BUS_PROBE", "1"}}})
+          .value();
   probe.close_input();
   while (auto line = probe.read_line(std::chrono::seconds(90)))
     std::cout << *line << '\n';

@@ -3,7 +3,7 @@
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
 #include "tests/fixtures/servers/fixture_server.h"
-#include "tests/fixtures/servers/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>

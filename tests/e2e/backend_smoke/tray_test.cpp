@@ -5,7 +5,7 @@
 #include "tests/e2e/backend_smoke/smoke_host.h"
 #include "tests/e2e/backend_smoke/tray_client.h"
 #include "tests/e2e/backend_smoke/xembed_tray_manager.h"
-#include "tests/unit/single_instance/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -212,7 +212,7 @@ TEST_F(TrayTest, WithoutWatcherProbe) {
   bool docked = false;
   std::optional<TrayClient::Item> item;
   std::optional<std::string> title;
-  std::optional<fw::test::ChildProcess> watcher;
+  std::optional<ChildProcess> watcher;
 
   const bool finished = host->run([&] {
     ASSERT_TRUE(platform->create_tray(tray_spec("probe-tray")));
@@ -220,8 +220,9 @@ TEST_F(TrayTest, WithoutWatcherProbe) {
     ASSERT_TRUE(platform->set_menu_item_text("quit", "Quit now"));
     worker = std::thread([&] {
       docked = tray_manager.wait_for_dock_from(getpid(), std::chrono::seconds(30));
-      watcher.emplace(program_path("status-notifier-watcher"), std::vector<std::string>{},
-                      std::map<std::string, std::string>{});
+      watcher.emplace(
+          ChildProcess::spawn({program_path("status-notifier-watcher")}, ChildPipes::StdinAndStdout)
+              .value());
       TrayClient client;
       item = client.find_item();
       if (item)
@@ -242,10 +243,12 @@ TEST(TrayFallback, FallsBackToXembedAndMovesToAWatcherThatAppears) {
   // A private bus without a watcher: the session's own has one, and GLib keeps the first bus
   // connection for the process's life.
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  fw::test::ChildProcess probe(
-      program_path("dbus-run-session"),
-      {"--", self, "--gtest_filter=TrayTest.WithoutWatcherProbe", "--gtest_brief=1"},
-      {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"FW_SMOKE_NO_WATCHER_PROBE", "1"}});
+  auto probe =
+      ChildProcess::spawn(
+          {program_path("dbus-run-session"), "--", self,
+           "--gtest_filter=TrayTest.WithoutWatcherProbe", "--gtest_brief=1"},
+          {.environment = {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"FW_SMOKE_NO_WATCHER_PROBE", "1"}}})
+          .value();
   probe.close_input();
   while (auto line = probe.read_line(std::chrono::seconds(90)))
     std::cout << *line << '\n';

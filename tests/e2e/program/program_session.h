@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/json.h"
-#include "tests/fixtures/servers/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <chrono>
 #include <filesystem>

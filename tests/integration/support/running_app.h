@@ -2,7 +2,7 @@
 
 #include "framework/backends/headless/headless.h"
 #include "src/context/build_config.h"
-#include "tests/fixtures/servers/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "process_output.h"
+#include "tests/support/run_and_capture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,12 +27,12 @@ protected:
     std::ofstream(file, std::ios::binary) << text;
   }
 
-  testing::ProcessOutput run(const std::string& arguments) const {
-    return testing::run_shell(testing::shell_quote(FW_EMBED_TOOL) + " " + arguments);
+  zanto::test::CapturedRun run(const std::string& arguments) const {
+    return zanto::test::run_shell(zanto::test::shell_quote(FW_EMBED_TOOL) + " " + arguments);
   }
 
-  std::string dir() const { return testing::shell_quote((root_ / "assets").string()); }
-  std::string out() const { return testing::shell_quote((root_ / "out.cpp").string()); }
+  std::string dir() const { return zanto::test::shell_quote((root_ / "assets").string()); }
+  std::string out() const { return zanto::test::shell_quote((root_ / "out.cpp").string()); }
 
   fs::path root_;
 };
@@ -40,7 +40,7 @@ protected:
 TEST_F(EmbedTool, WritesTheSourceForANestedScript) {
   const auto result =
       run("--dir " + dir() + " --out " + out() + " --function app::assets --hash js/app.js");
-  EXPECT_EQ(result.exit_code, 0) << result.text;
+  EXPECT_EQ(result.exit_code, 0) << result.standard_output;
   EXPECT_TRUE(fs::is_regular_file(root_ / "out.cpp"));
   EXPECT_FALSE(fs::exists(root_ / "out.cpp.partial"));
 }
@@ -55,7 +55,7 @@ TEST_F(EmbedTool, RefusesBadInvocationsWithAMessage) {
            {common + " --hash missing.js", "script to hash not found among the embedded files: "
                                            "/missing.js"},
            {common + " --hash js", "script to hash not found among the embedded files: /js"},
-           {"--dir " + testing::shell_quote((root_ / "nowhere").string()) + " --out " + out() +
+           {"--dir " + zanto::test::shell_quote((root_ / "nowhere").string()) + " --out " + out() +
                 " --function f",
             "not a folder"},
            {common + " --hash", "missing value after --hash"},
@@ -68,7 +68,8 @@ TEST_F(EmbedTool, RefusesBadInvocationsWithAMessage) {
        }) {
     const auto result = run(c.arguments);
     EXPECT_NE(result.exit_code, 0) << c.arguments;
-    EXPECT_NE(result.text.find(c.message), std::string::npos) << c.arguments << "\n" << result.text;
+    EXPECT_NE(result.standard_output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                         << result.standard_output;
     EXPECT_FALSE(fs::exists(root_ / "out.cpp")) << c.arguments;
   }
 }

@@ -1,5 +1,5 @@
 #include "framework/core/assets.h"
-#include "process_output.h"
+#include "tests/support/run_and_capture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,13 +24,13 @@ std::string fixture_bytes(const std::string& relative) {
 
 // Computed by the openssl command line, independently of the tool's own hashing.
 std::string openssl_hash_source(const std::string& relative) {
-  const std::string openssl = testing::shell_quote(FW_OPENSSL);
+  const std::string openssl = zanto::test::shell_quote(FW_OPENSSL);
   const std::string file =
-      testing::shell_quote((std::filesystem::path(FW_FIXTURE_DIR) / relative).string());
-  auto result = testing::run_shell(openssl + " dgst -sha256 -binary " + file + " | " + openssl +
-                                   " base64 -A");
-  EXPECT_EQ(result.exit_code, 0) << result.text;
-  return "'sha256-" + result.text + "'";
+      zanto::test::shell_quote((std::filesystem::path(FW_FIXTURE_DIR) / relative).string());
+  auto result = zanto::test::run_shell(openssl + " dgst -sha256 -binary " + file + " | " + openssl +
+                                       " base64 -A");
+  EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+  return "'sha256-" + result.standard_output + "'";
 }
 
 class ServeAsset : public ::testing::Test {

@@ -3,7 +3,7 @@
 #include "framework/backends/headless/memory_credential_store.h"
 #include "src/auth/service/credential_entry.h"
 #include "src/auth/service/pending_login_store.h"
-#include "tests/fixtures/servers/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <fstream>
 #include <functional>

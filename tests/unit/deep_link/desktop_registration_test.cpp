@@ -1,4 +1,5 @@
 #include "framework/plugins/deep_link/desktop_registration.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,23 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "fw-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
+using zanto::test::TempDir;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -101,7 +86,7 @@ TEST(DesktopRegistration, RefusesEntriesThatCannotBeWritten) {
 }
 
 TEST(DesktopRegistration, WritesTheFileThenMakesItTheDefaultForEachScheme) {
-  TempFolder temp;
+  auto temp = TempDir::create().value();
   const auto applications = temp.path() / "data/applications";
   std::vector<std::vector<std::string>> commands;
   auto written = register_scheme_handler(entry_for("/opt/test/bin/app"), applications,
@@ -136,7 +121,7 @@ TEST(DesktopRegistration, RunsCommandsAndReportsTheirFailure) {
 TEST(DesktopRegistration, XdgMimeRecordsTheHandlerAsDefault) {
   if (!run_command({"sh", "-c", "command -v xdg-mime >/dev/null"}))
     GTEST_SKIP() << "xdg-mime is not installed";
-  TempFolder temp;
+  auto temp = TempDir::create().value();
   ::setenv("XDG_DATA_HOME", (temp.path() / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
   ::unsetenv("XDG_CURRENT_DESKTOP");

@@ -1,6 +1,6 @@
 // Where downloads of window "main" land, on real temporary folders.
 #include "src/main_window/downloads.h"
-#include "tests/fixtures/servers/temp_dir_test.h"
+#include "tests/support/temp_dir_test.h"
 
 #include <algorithm>
 #include <fstream>

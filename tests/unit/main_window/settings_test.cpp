@@ -1,6 +1,6 @@
 // settings.json: the strict reader as a table of file contents, and the exact written form.
 #include "src/settings/settings.h"
-#include "tests/fixtures/servers/temp_dir_test.h"
+#include "tests/support/temp_dir_test.h"
 #include "tests/unit/os/file_size_limit.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 // Whole-file replacement and whole-file reading, on real files in a temporary folder.
 #include "framework/os/atomic_file.h"
 #include "framework/os/read_file.h"
-#include "tests/fixtures/servers/temp_dir_test.h"
+#include "tests/support/temp_dir_test.h"
 #include "tests/unit/os/file_size_limit.h"
 
 #include <algorithm>

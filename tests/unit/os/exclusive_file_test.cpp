@@ -1,6 +1,6 @@
 // Exclusive creation on real files: the one step that both tests a name and reserves it.
 #include "framework/os/exclusive_file.h"
-#include "tests/fixtures/servers/temp_dir_test.h"
+#include "tests/support/temp_dir_test.h"
 
 #include <atomic>
 #include <filesystem>

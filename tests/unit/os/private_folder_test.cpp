@@ -1,5 +1,5 @@
 #include "framework/os/private_folder.h"
-#include "tests/unit/single_instance/temp_folder.h"
+#include "tests/support/temp_dir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ protected:
     ::chmod(folder.c_str(), mode);
     return folder;
   }
-  test::TempFolder temp_;
+  zanto::test::TempDir temp_ = zanto::test::TempDir::create().value();
   uid_t uid_ = ::getuid();
 };
 

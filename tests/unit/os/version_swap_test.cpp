@@ -1,6 +1,6 @@
 #include "framework/os/version_swap.h"
 
-#include "tests/fixtures/servers/temp_dir_test.h"
+#include "tests/support/temp_dir_test.h"
 
 #include <array>
 #include <cstdio>

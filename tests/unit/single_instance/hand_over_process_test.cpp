@@ -2,8 +2,8 @@
 
 #include "framework/plugins/single_instance/primary_instance.h"
 #include "framework/plugins/single_instance/wire_format.h"
-#include "tests/unit/single_instance/child_process.h"
-#include "tests/unit/single_instance/temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +23,7 @@ namespace fw::single_instance {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ChildProcess;
+using zanto::test::ChildProcess;
 
 constexpr const char* kIdentifier = "test.app";
 
@@ -36,15 +36,16 @@ class HandOverProcessTest : public ::testing::Test {
 protected:
   std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& args,
                                        const LaunchOptions& options = {}) {
-    std::vector<std::string> arguments{"--id", kIdentifier, "--fallback-parent",
-                                       fallback_parent_.path().string()};
+    std::vector<std::string> arguments{SINGLE_INSTANCE_PROBE, "--id", kIdentifier,
+                                       "--fallback-parent", fallback_parent_.path().string()};
     arguments.insert(arguments.end(), options.flags.begin(), options.flags.end());
     arguments.push_back("--");
     arguments.insert(arguments.end(), args.begin(), args.end());
     return std::make_unique<ChildProcess>(
-        SINGLE_INSTANCE_PROBE, arguments,
-        std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.path().string()}},
-        options.working_directory);
+        ChildProcess::spawn(arguments,
+                            {.environment = {{"XDG_RUNTIME_DIR", runtime_.path().string()}},
+                             .working_directory = options.working_directory})
+            .value());
   }
 
   // Starts a launch that must become the running instance.
@@ -88,8 +89,8 @@ protected:
     return got == 0 || (got < 0 && errno == ECONNRESET);
   }
 
-  test::TempFolder runtime_;
-  test::TempFolder fallback_parent_;
+  zanto::test::TempDir runtime_ = zanto::test::TempDir::create().value();
+  zanto::test::TempDir fallback_parent_ = zanto::test::TempDir::create().value();
 };
 
 TEST_F(HandOverProcessTest, LaterLaunchesHandTheirArgumentsAndFolderToTheRunningInstance) {
@@ -121,7 +122,7 @@ TEST_F(HandOverProcessTest, ALaunchAfterACrashReplacesTheLeftoverSocket) {
       [&] {
         auto crashed = launch_primary(runtime_.path());
         crashed->kill_now();
-        crashed->wait();
+        (void)crashed->wait();
       },
       // A socket that was bound and closed but never removed.
       [&] {

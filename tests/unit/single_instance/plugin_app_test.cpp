@@ -1,7 +1,7 @@
 // Both plug-ins inside a real (headless) application, one process per launch.
 
-#include "tests/unit/single_instance/child_process.h"
-#include "tests/unit/single_instance/temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,16 +10,18 @@ namespace fw {
 namespace {
 
 using nlohmann::json;
-using test::ChildProcess;
+using zanto::test::ChildProcess;
 
 class PluginAppTest : public ::testing::Test {
 protected:
   std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& args,
                                        const std::string& working_directory = {}) {
+    std::vector<std::string> argv{PLUGIN_APP};
+    argv.insert(argv.end(), args.begin(), args.end());
     return std::make_unique<ChildProcess>(
-        PLUGIN_APP, args,
-        std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.path().string()}},
-        working_directory);
+        ChildProcess::spawn(argv, {.environment = {{"XDG_RUNTIME_DIR", runtime_.path().string()}},
+                                   .working_directory = working_directory})
+            .value());
   }
 
   static json payload_after(ChildProcess& app, const std::string& kind) {
@@ -30,8 +32,8 @@ protected:
     return json::parse(line->substr(kind.size() + 1));
   }
 
-  test::TempFolder runtime_;
-  test::TempFolder work_;
+  zanto::test::TempDir runtime_ = zanto::test::TempDir::create().value();
+  zanto::test::TempDir work_ = zanto::test::TempDir::create().value();
 };
 
 TEST_F(PluginAppTest, LaterLaunchesReachTheRunningAppOnItsMainThreadWithTheirLinks) {
@@ -40,7 +42,7 @@ TEST_F(PluginAppTest, LaterLaunchesReachTheRunningAppOnItsMainThreadWithTheirLin
 
   auto with_link = launch({"x", "ZANTO-DESKTOP://open?path=/a"}, work_.path().string());
   EXPECT_EQ(with_link->wait(), 0);
-  EXPECT_EQ(with_link->read_line(), std::nullopt) << "a later launch never gets to set up";
+  EXPECT_FALSE(with_link->read_line()) << "a later launch never gets to set up";
   auto second = payload_after(*running, "second-instance");
   EXPECT_EQ(second["args"], json({PLUGIN_APP, "x", "ZANTO-DESKTOP://open?path=/a"}));
   EXPECT_EQ(second["cwd"], work_.path().string());

@@ -2,7 +2,7 @@
 
 #include "framework/plugins/single_instance/hand_over.h"
 #include "framework/plugins/single_instance/wire_format.h"
-#include "tests/unit/single_instance/temp_folder.h"
+#include "tests/support/temp_dir.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -80,7 +80,7 @@ protected:
     return fd;
   }
 
-  test::TempFolder runtime_;
+  zanto::test::TempDir runtime_ = zanto::test::TempDir::create().value();
 };
 
 std::string prefixed(std::uint32_t length, const std::string& body) {

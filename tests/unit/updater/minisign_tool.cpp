@@ -1,6 +1,6 @@
 #include "tests/unit/updater/minisign_tool.h"
 
-#include "tests/fixtures/servers/child_process.h"
+#include "framework/os/run_program.h"
 
 #include <fstream>
 #include <sstream>
@@ -26,9 +26,8 @@ make_minisign_key_pair(const std::filesystem::path& folder, std::string_view nam
   MinisignKeyPair keys;
   keys.secret_key_file = folder / (std::string(name) + ".key");
   const auto public_file = folder / (std::string(name) + ".pub");
-  if (auto made = zanto::test::run_command({ZANTO_MINISIGN, "-G", "-W", "-q", "-p",
-                                            public_file.string(), "-s",
-                                            keys.secret_key_file.string()});
+  if (auto made = fw::os::run_program({ZANTO_MINISIGN, "-G", "-W", "-q", "-p",
+                                       public_file.string(), "-s", keys.secret_key_file.string()});
       !made) {
     return std::unexpected(made.error());
   }
@@ -63,7 +62,7 @@ minisign_sign(const MinisignKeyPair& keys, const std::filesystem::path& folder,
     argv.emplace_back("-t");
     argv.push_back(*trusted_comment);
   }
-  if (auto signed_ok = zanto::test::run_command(argv); !signed_ok) {
+  if (auto signed_ok = fw::os::run_program(argv); !signed_ok) {
     return std::unexpected(signed_ok.error());
   }
   return read_file(signature_file);

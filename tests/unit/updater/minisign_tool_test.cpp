@@ -1,6 +1,6 @@
 // Packages signed by Debian's minisign tool, checked by the updater's verification rule.
 #include "framework/plugins/updater/package_verification.h"
-#include "tests/fixtures/servers/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/unit/updater/base64_support.h"
 #include "tests/unit/updater/minisign_tool.h"
 

@@ -1,4 +1,5 @@
 #include "framework/plugins/window_state/window_state_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -7,21 +8,10 @@
 namespace fw::window_state {
 namespace {
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fw-ws-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+using zanto::test::TempDir;
 
 TEST(WindowStateFile, SavedRecordsLoadBackEqual) {
-  TempFolder folder;
+  auto folder = TempDir::create().value();
   WindowRecords records;
   records["main"] = WindowRecord{1024.0, 700.0, -1920, 40, true, false, true, false};
   records["settings"] = WindowRecord{};
@@ -38,7 +28,7 @@ TEST(WindowStateFile, SavedRecordsLoadBackEqual) {
 }
 
 TEST(WindowStateFile, MissingFileIsEmptyAndMalformedFileIsAnError) {
-  TempFolder folder;
+  auto folder = TempDir::create().value();
   auto missing = load_records(folder.path() / "absent.json");
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->empty());
