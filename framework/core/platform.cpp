@@ -1,5 +1,7 @@
 #include "framework/core/platform.h"
 
+#include "framework/os/restart.h"
+
 namespace fw {
 namespace {
 
@@ -18,6 +20,10 @@ Result<> Platform::create_window(const WindowSpec& spec) {
 
 Result<> Platform::navigate(const std::string& label, const std::string& url) {
   return navigate_impl(label, page_url(url, local_page_origin()));
+}
+
+Result<> Platform::restart(const std::filesystem::path& program) {
+  return fail(ErrorKind::Unavailable, "could not restart the program: " + os::restart_as(program));
 }
 
 AppDirectories Platform::directories(const std::string& app_identifier) {

@@ -4,6 +4,8 @@
 #include "src/loader/probe.h"
 #include "src/settings/settings.h"
 #include "src/commands/shell_commands.h"
+#include "src/updates/update_check.h"
+#include "src/updates/update_install.h"
 
 namespace zanto {
 
@@ -30,6 +32,10 @@ const std::vector<CommandRow>& command_table() {
          return set_keep_in_background(call.window, call.app(), *enabled);
        }},
       {"probe_web_app", Runs::AsTask, probe_web_app},
+      {"update_check", Runs::AsTask,
+       [](fw::Invocation& call) { return update_check(call.window, call.app()); }},
+      {"update_install", Runs::AsTask,
+       [](fw::Invocation& call) { return update_install(call.window, call.app()); }},
   };
   return table;
 }

@@ -9,6 +9,10 @@
 #include "src/main_window/window_events.h"
 #include "src/menu/app_menu.h"
 #include "src/menu/menu_events.h"
+#include "src/updates/pending_update.h"
+#ifdef ZANTO_TEST_BUILD
+#include "src/startup/test_version.h"
+#endif
 
 #include <cstdio>
 
@@ -52,6 +56,7 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
   builder.menu(build_app_menu);
   builder.on_menu_event(on_app_menu_event);
+  builder.manage(std::make_shared<PendingUpdate>());
   builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);
@@ -59,6 +64,9 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
   auto context = build_context_on_own_thread();
   if (!context)
     return std::unexpected(context.error());
+#ifdef ZANTO_TEST_BUILD
+  apply_test_version_file(*context);
+#endif
   auto app = builder.build(std::move(*context));
   if (!app) {
     if (app.error().kind == fw::ErrorKind::Ended)

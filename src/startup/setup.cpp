@@ -1,14 +1,21 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
+#include "framework/plugins/updater/updater_plugin.h"
 #include "src/commands/web_app_origin.h"
 #include "src/startup/web_app_capability.h"
 #include "src/startup/app_main.h"
 #include "src/startup/credential_guards_dir.h"
 #include "src/main_window/main_window.h"
 #include "src/main_window/helpers.h"
+#include "src/updates/spawn_update_check.h"
 
 namespace zanto {
 
 fw::Result<> setup_app(fw::AppHandle app) {
+  const bool self_update = app.context().config.plugin(fw::kUpdaterPluginName) != nullptr;
+  if (self_update) {
+    if (auto added = app.add_plugin(std::make_shared<fw::UpdaterPlugin>()); !added)
+      return added;
+  }
   auto local_data = app.directories().local_data;
   if (!local_data)
     return fw::fail("unknown path: the local application-data folder cannot be resolved");
@@ -18,6 +25,8 @@ fw::Result<> setup_app(fw::AppHandle app) {
     return added;
   if (auto created = create_main_window(app); !created)
     return created;
+  if (self_update)
+    spawn_periodic_update_check(app);
   return {};
 }
 
