@@ -1,20 +1,20 @@
 #include "framework/plugins/updater/package_install.h"
 
-#include "framework/os/unique_fd.h"
+#include "framework/os/new_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 namespace fw::updater {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Unix file kinds and permission bits as zip archives carry them in their external attributes.
+constexpr unsigned kKindMask = 0170000;
+constexpr unsigned kKindFolder = 0040000;
+constexpr unsigned kKindRegular = 0100000;
 
 std::unexpected<Error> unsafe(std::string description) {
   return std::unexpected(Error{ErrorKind::UnsafePackage, std::move(description)});
@@ -59,7 +59,7 @@ struct Entry {
   zip_uint64_t index = 0;
   fs::path path; // relative, normalised
   EntryKind kind = EntryKind::File;
-  mode_t mode = 0644;
+  unsigned mode = 0644;
   zip_uint64_t size = 0;
 };
 
@@ -110,10 +110,10 @@ std::expected<Entry, Error> read_entry(zip_t* archive, zip_uint64_t index) {
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
     return unsafe("an entry's attributes cannot be read");
   if (system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
-    const auto mode = static_cast<mode_t>(attributes >> 16);
-    if (S_ISDIR(mode))
+    const unsigned mode = attributes >> 16;
+    if ((mode & kKindMask) == kKindFolder)
       entry.kind = EntryKind::Folder;
-    else if (S_ISREG(mode))
+    else if ((mode & kKindMask) == kKindRegular)
       entry.kind = EntryKind::File;
     else
       return unsafe("an entry is a link or special file: " + entry.path.string());
@@ -185,10 +185,9 @@ std::expected<void, Error> write_file(zip_t* archive, const Entry& entry, const 
   if (!input)
     return unsafe("an entry cannot be opened: " + entry.path.string());
   const auto target = folder / entry.path;
-  os::UniqueFd output(
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!output.valid())
-    return install_failed("cannot create " + target.string() + ": " + std::strerror(errno));
+  auto output = os::NewFile::create(target);
+  if (!output)
+    return install_failed(output.error());
   std::vector<char> buffer(64 * 1024);
   zip_uint64_t written = 0;
   for (;;) {
@@ -201,22 +200,14 @@ std::expected<void, Error> write_file(zip_t* archive, const Entry& entry, const 
     written += static_cast<zip_uint64_t>(got);
     if (written > entry.size)
       return unsafe("an entry is longer than it says: " + entry.path.string());
-    for (zip_int64_t done = 0; done < got;) {
-      const ssize_t n = ::write(output.get(), buffer.data() + done, static_cast<size_t>(got - done));
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        return install_failed("cannot write " + target.string() + ": " + std::strerror(errno));
-      }
-      done += n;
-    }
+    if (auto put = output->write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        !put)
+      return install_failed(put.error());
   }
   if (written != entry.size)
     return unsafe("an entry is shorter than it says: " + entry.path.string());
-  if (::fchmod(output.get(), entry.mode) != 0)
-    return install_failed("cannot set the mode of " + target.string());
-  if (::close(output.release()) != 0)
-    return install_failed("cannot write " + target.string() + ": " + std::strerror(errno));
+  if (auto done = output->finish(entry.mode); !done)
+    return install_failed(done.error());
   return {};
 }
 
@@ -233,8 +224,11 @@ std::expected<void, Error> unpack(zip_t* archive, const std::vector<Entry>& entr
   }
   // Folder modes last, so that a read-only folder does not stop its own contents.
   for (const auto& entry : entries) {
-    if (entry.kind == EntryKind::Folder &&
-        ::chmod((folder / entry.path).c_str(), entry.mode) != 0)
+    if (entry.kind != EntryKind::Folder)
+      continue;
+    std::error_code error;
+    fs::permissions(folder / entry.path, static_cast<fs::perms>(entry.mode), error);
+    if (error)
       return install_failed("cannot set the mode of " + (folder / entry.path).string());
   }
   return {};

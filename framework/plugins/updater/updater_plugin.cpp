@@ -5,7 +5,6 @@
 #ifdef FW_TEST_BUILD
 #include <csignal>
 #include <cstdlib>
-#include <unistd.h>
 #endif
 
 namespace fw {
@@ -77,7 +76,7 @@ void apply_test_overrides(UpdaterSettings& settings) {
     const os::SwapFaultHook hook = [kill_after](os::SwapStep step) -> Result<> {
       // The way a power cut or a killed process stops an installation: no clean-up runs.
       if (kill_after && step == *kill_after)
-        ::kill(::getpid(), SIGKILL);
+        std::raise(SIGKILL);
       return {};
     };
     return updater::install_zip_package(*where, version, package, hook);
