@@ -1,9 +1,11 @@
 #include "src/commands/command_table.h"
 
 #include "framework/core/app.h"
+#include "src/auth/auth_commands.h"
 #include "src/loader/probe.h"
 #include "src/settings/settings.h"
 #include "src/commands/shell_commands.h"
+#include "src/quick_ask/quick_ask_commands.h"
 #include "src/updates/update_check.h"
 #include "src/updates/update_install.h"
 
@@ -32,6 +34,45 @@ const std::vector<CommandRow>& command_table() {
          return set_keep_in_background(call.window, call.app(), *enabled);
        }},
       {"probe_web_app", Runs::AsTask, probe_web_app},
+      {"auth_begin_google", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_begin(call.window, call.app(), call.app().state<auth::AuthService>(),
+                           auth::SignInProvider::Google);
+       }},
+      {"auth_begin_apple", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_begin(call.window, call.app(), call.app().state<auth::AuthService>(),
+                           auth::SignInProvider::Apple);
+       }},
+      {"auth_take_result", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_take_result(call.window, call.app().state<AuthOutbox>());
+       }},
+      {"auth_cancel", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_cancel(call.window, call.app(), call.app().state<auth::AuthService>());
+       }},
+      {"auth_sign_out", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_sign_out(call.window, call.app(), call.app().state<auth::AuthService>());
+       }},
+      {"quick_ask_take", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return quick_ask_take(call.window, call.app().state<QuickAskOutbox>());
+       }},
+      {"quick_ask_hide", Runs::InPlace,
+       [](fw::Invocation& call) { return quick_ask_hide(call.window, call.app()); }},
+      {"quick_ask_resize", Runs::InPlace,
+       [](fw::Invocation& call) -> fw::Result<fw::Json> {
+         ZANTO_TRY(height, fw::read_number_arg(call, "height"));
+         return quick_ask_resize(call.window, call.app(), *height);
+       }},
+      {"quick_ask_submit", Runs::InPlace,
+       [](fw::Invocation& call) -> fw::Result<fw::Json> {
+         ZANTO_TRY(text, fw::read_string_arg(call, "text"));
+         return quick_ask_submit(call.window, call.app(), call.app().state<QuickAskOutbox>(),
+                                 *text);
+       }},
       {"update_check", Runs::AsTask,
        [](fw::Invocation& call) { return update_check(call.window, call.app()); }},
       {"update_install", Runs::AsTask,

@@ -8,15 +8,10 @@
 #include "src/commands/web_app_origin.h"
 #include "src/context/build_config.h"
 #include "src/main_window/navigation_policy.h"
+#include "src/quick_ask/quick_ask_window.h"
 #include "src/quick_ask/shortcut_registered.h"
 
 namespace zanto {
-
-namespace {
-
-constexpr std::string_view kQuickAskShortcut = "Alt+Shift+Space";
-
-} // namespace
 
 fw::Result<fw::Json> notify(const fw::CallingWindow& window, const fw::AppHandle& app,
                             const std::string& title, const std::string& body) {

@@ -1,11 +1,14 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 #include "framework/plugins/updater/updater_plugin.h"
 #include "src/commands/web_app_origin.h"
+#include "src/deep_links/deep_link_routing.h"
 #include "src/startup/web_app_capability.h"
 #include "src/startup/app_main.h"
 #include "src/startup/credential_guards_dir.h"
 #include "src/main_window/main_window.h"
 #include "src/main_window/helpers.h"
+#include "src/quick_ask/quick_ask_window.h"
+#include "src/quick_ask/shortcut_registered.h"
 #include "src/updates/spawn_update_check.h"
 
 namespace zanto {
@@ -25,8 +28,14 @@ fw::Result<> setup_app(fw::AppHandle app) {
     return added;
   if (auto created = create_main_window(app); !created)
     return created;
+  if (auto created = create_quick_ask_window(app); !created)
+    return created;
+  // Without the shortcut the tray item still shows the bar, so start-up goes on.
+  (void)app.manage(std::make_shared<ShortcutRegistered>(register_quick_ask_shortcut(app)));
   if (self_update)
     spawn_periodic_update_check(app);
+  subscribe_to_deep_links(app);
+  route_start_up_links(app);
   return {};
 }
 

@@ -16,22 +16,17 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLoader = "app://localhost/index.html";
-const std::string kQuickAskPage = "app://localhost/quick-ask.html";
 
 std::string web_app(const std::string& path) {
-  return app_origin().origin().serialize() + path;
-}
-
-std::string repeat(const std::string& unit, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i)
-    out += unit;
-  return out;
+  return web_app_url(path);
 }
 
 // The program with window "main" showing the web application.
 struct WebAppRunning {
-  WebAppRunning() { running.page().force_url("main", web_app("/inbox")); }
+  explicit WebAppRunning(std::function<void(fw::headless::Controller&)> prepare = {})
+      : running(std::move(prepare)) {
+    running.page().force_url("main", web_app("/inbox"));
+  }
   fw::headless::CallResult call(const std::string& command, fw::Json args = fw::Json::object()) {
     return running.page().call("main", command, std::move(args));
   }
@@ -191,10 +186,10 @@ TEST(AppInfo, DescribesTheShellFromTheSettingAndTheShortcut) {
 
   auto answer = app.call("app_info");
   ASSERT_TRUE(answer.ok) << answer.value.dump();
-  // Keys in this order; no settings file means the default.
+  // Keys in this order; no settings file means the default, and setup registered the shortcut.
   EXPECT_EQ(answer.value.dump(), R"({"version":")" + std::string(build_config::kVersion) +
                                      R"(","platform":"linux","keepInBackground":true,)"
-                                     R"("quickAskShortcut":null})");
+                                     R"("quickAskShortcut":"Alt+Shift+Space"})");
   EXPECT_EQ(answer.value["version"], "1.0.0");
 
   ASSERT_TRUE(app.call("set_keep_in_background", {{"enabled", false}}).ok);
@@ -212,8 +207,11 @@ TEST(AppInfo, DescribesTheShellFromTheSettingAndTheShortcut) {
 TEST(AppInfo, NamesTheShortcutOnlyWhenItWasRegistered) {
   for (const bool registered : {false, true}) {
     SCOPED_TRACE(registered);
-    WebAppRunning app;
-    ASSERT_TRUE(app.running.app().manage(std::make_shared<ShortcutRegistered>(registered)));
+    // Another program holding the combination is what makes the registration fail.
+    WebAppRunning app([&](fw::headless::Controller& environment) {
+      environment.fail_shortcut_registration(!registered);
+    });
+    ASSERT_EQ(app.running.app().state<ShortcutRegistered>().registered, registered);
     auto answer = app.call("app_info");
     ASSERT_TRUE(answer.ok) << answer.value.dump();
     EXPECT_EQ(answer.value["quickAskShortcut"],

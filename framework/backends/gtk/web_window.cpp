@@ -1,8 +1,10 @@
 #include "framework/backends/gtk/web_window.h"
 
 #include "framework/backends/gtk/navigation_policy.h"
+#include "framework/backends/gtk/grab_aware_focus.h"
 #include "framework/core/local_origin.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -36,7 +38,7 @@ GdkRGBA to_gdk_rgba(std::uint32_t rgba) {
 WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& host,
                      WindowObserver& observer, std::shared_ptr<TaskQueue> queue, DocumentIds& ids)
     : WindowBackend(spec.label, custom_scheme_local_origin()), spec_(spec), host_(host),
-      observer_(observer), window_(retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      observer_(observer), queue_(queue), window_(retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       accelerators_(adopt(gtk_accel_group_new())) {
   gtk_window_add_accel_group(window(), accelerators_.get());
   auto manager = adopt(webkit_user_content_manager_new());
@@ -61,12 +63,27 @@ WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& 
   connect_view_policy();
 
   gtk_widget_show_all(box_);
+  if (spec_.visibility == Visibility::Hidden)
+    lay_out_while_hidden(spec_.inner_size);
   webkit_web_view_load_uri(view_, spec_.url.c_str());
   if (spec_.visibility == Visibility::Shown)
     (void)show();
 }
 
+// GTK allocates no size to a window that is not shown, so the page of a window built hidden would
+// lay itself out in a viewport of no width: a page that measures its text at load (a bar fitting
+// its field) would measure nonsense. Its content gets the window's inner size instead; showing
+// the window allocates it again as usual.
+void WebWindow::lay_out_while_hidden(LogicalSize size) {
+  GtkRequisition minimum{};
+  gtk_widget_get_preferred_size(box_, &minimum, nullptr);
+  GtkAllocation allocation{0, 0, std::max(minimum.width, static_cast<int>(std::lround(size.width))),
+                           std::max(minimum.height, static_cast<int>(std::lround(size.height)))};
+  gtk_widget_size_allocate(box_, &allocation);
+}
+
 WebWindow::~WebWindow() {
+  focus_.reset();
   connections_.clear();
   bridge_.reset();
   menu_.reset();
@@ -85,7 +102,8 @@ void WebWindow::apply_spec() {
     gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_decorated(win, spec_.decorations);
-  gtk_window_set_resizable(win, spec_.resizable);
+  if (!spec_.resizable)
+    hold_size(spec_.inner_size);
   gtk_window_set_keep_above(win, spec_.always_on_top);
   gtk_window_set_skip_taskbar_hint(win, spec_.skip_taskbar);
   gtk_window_set_skip_pager_hint(win, spec_.skip_taskbar);
@@ -116,22 +134,10 @@ void WebWindow::connect_signals() {
         return TRUE;
       },
       this));
-  connections_.push_back(connect_signal(
-      win, "focus-in-event",
-      +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        auto* self = static_cast<WebWindow*>(data);
-        self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Focused);
-        return FALSE;
-      },
-      this));
-  connections_.push_back(connect_signal(
-      win, "focus-out-event",
-      +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        auto* self = static_cast<WebWindow*>(data);
-        self->observer_.window_event(self->spec_.label, WindowEvent::Kind::Unfocused);
-        return FALSE;
-      },
-      this));
+  focus_ = std::make_unique<GrabAwareFocus>(win, queue_, [this](bool focused) {
+    observer_.window_event(spec_.label,
+                           focused ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused);
+  });
   connections_.push_back(connect_signal(
       win, "window-state-event",
       +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
@@ -258,6 +264,17 @@ Result<double> WebWindow::scale_factor() {
   return scale();
 }
 
+// GTK sizes a window that is not resizable to what its content requests, and a web view requests
+// no size of its own (GTK then picks 200 pixels). A fixed size is therefore kept as equal minimum
+// and maximum hints, which is also what a window manager reads as "not resizable".
+void WebWindow::hold_size(LogicalSize size) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = static_cast<int>(std::lround(size.width));
+  hints.min_height = hints.max_height = static_cast<int>(std::lround(size.height));
+  gtk_window_set_geometry_hints(window(), nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 Result<> WebWindow::set_position(PhysicalPosition position) {
   const double factor = scale();
   gtk_window_move(window(), static_cast<int>(std::lround(position.x / factor)),
@@ -266,6 +283,10 @@ Result<> WebWindow::set_position(PhysicalPosition position) {
 }
 
 Result<> WebWindow::set_inner_size(LogicalSize size) {
+  if (!spec_.resizable)
+    hold_size(size);
+  if (!gtk_widget_get_visible(window_.get()))
+    lay_out_while_hidden(size);
   gtk_window_resize(window(), static_cast<int>(std::lround(size.width)),
                     static_cast<int>(std::lround(size.height)));
   return {};

@@ -17,6 +17,8 @@
 
 namespace fw::gtk {
 
+class GrabAwareFocus;
+
 // What a window reports to the platform that owns it.
 class WindowObserver {
 public:
@@ -79,12 +81,15 @@ protected:
 private:
   double scale() const;
   void apply_spec();
+  void hold_size(LogicalSize size);
+  void lay_out_while_hidden(LogicalSize size);
   void connect_signals();
   void connect_view_policy();
 
   WindowSpec spec_;
   PlatformHost& host_;
   WindowObserver& observer_;
+  std::shared_ptr<TaskQueue> queue_;
   GObjectPtr<GtkWidget> window_;
   GtkWidget* box_ = nullptr; // owned by the window
   GObjectPtr<GtkAccelGroup> accelerators_;
@@ -95,6 +100,7 @@ private:
   bool fullscreen_ = false;
   GdkRectangle last_geometry_{};
   std::vector<SignalConnection> connections_;
+  std::unique_ptr<GrabAwareFocus> focus_;
 };
 
 } // namespace fw::gtk

@@ -43,6 +43,12 @@ class GlobalShortcutPlugin : public Plugin {
 public:
   std::string name() const override { return "global-shortcut"; }
   Result<> initialize(AppHandle&) override { return {}; }
+  // Registers `accelerator` ("Alt+Shift+Space") system-wide; `handler` runs on the main thread
+  // with true on a press (and false on a release where the platform reports releases).
+  Result<> register_shortcut(const AppHandle& app, const std::string& accelerator,
+                             std::function<void(AppHandle, bool pressed)> handler) const {
+    return app.register_shortcut(accelerator, std::move(handler));
+  }
 };
 
 } // namespace fw

@@ -14,23 +14,10 @@
 namespace zanto::test {
 namespace {
 
-// Runs a shell command and gives its standard output.
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  std::array<char, 256> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe))
-    out += buffer.data();
-  pclose(pipe);
-  return out;
-}
-
 // The colour of one screen pixel as ImageMagick prints it, e.g. "srgb(0,160,0)".
 std::string screen_pixel(const std::filesystem::path& file, int x, int y) {
-  capture("import -window root png:" + file.string() + " 2>/dev/null");
-  return capture("convert " + file.string() + " -format '%[pixel:p{" + std::to_string(x) + "," +
+  capture_output("import -window root png:" + file.string() + " 2>/dev/null");
+  return capture_output("convert " + file.string() + " -format '%[pixel:p{" + std::to_string(x) + "," +
                  std::to_string(y) + "}]' info: 2>/dev/null");
 }
 

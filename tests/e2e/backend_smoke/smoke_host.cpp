@@ -1,6 +1,8 @@
 #include "tests/e2e/backend_smoke/smoke_host.h"
 
+#include <array>
 #include <condition_variable>
+#include <cstdio>
 #include <gtk/gtk.h>
 #include <mutex>
 #include <thread>
@@ -90,6 +92,18 @@ fw::AssetResponse SmokeHost::serve_asset(const std::string& path) {
   if (it == assets.end())
     return fw::AssetResponse{404, "text/plain", {}, "not found"};
   return it->second;
+}
+
+std::string capture_output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return out;
+  std::array<char, 256> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe))
+    out += buffer.data();
+  pclose(pipe);
+  return out;
 }
 
 fw::AssetResponse html_page(std::string body, std::string policy) {

@@ -71,6 +71,9 @@ private:
 fw::AssetResponse html_page(std::string body, std::string policy);
 fw::AssetResponse script_file(std::string body);
 
+// Runs a shell command and gives its standard output (empty when it cannot be started).
+std::string capture_output(const std::string& command);
+
 // Sends every shown top-level window the close request a window manager sends for its close
 // button. Main thread only.
 void close_toplevels();

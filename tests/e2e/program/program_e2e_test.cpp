@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -22,19 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Origin {
-  std::string host;
-  int port = 0;
-};
+using Origin = FixtureOrigin;
 
 // The build must point the web app at the fixture: http://127.0.0.2:PORT.
 std::optional<Origin> fixture_origin() {
-  static const std::regex pattern(R"(^http://(127\.0\.0\.2):(\d+)/?$)");
-  std::smatch match;
-  const std::string url = built_web_app_url();
-  if (!std::regex_match(url, match, pattern))
-    return std::nullopt;
-  return Origin{match[1], std::stoi(match[2])};
+  return built_fixture_origin();
 }
 
 std::string capture(const std::string& command) {
@@ -112,12 +105,7 @@ protected:
   }
 
   ChildProcess start_program(const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{program_path()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto program = ChildProcess::spawn(argv, ChildPipes::Inherit);
-    if (!program)
-      throw std::runtime_error(program.error());
-    return std::move(*program);
+    return start_program_process(args);
   }
 
   Origin origin;
@@ -236,8 +224,11 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
 
   const std::string focus_main = "xdotool search --sync --onlyvisible --pid " +
                                  std::to_string(program.pid()) + " '.*' windowfocus --sync";
+  // Focus first, then keys to the focus: chained after a search, xdotool's key command aims at
+  // the window it found, and it has left keys pressed in the X server for the next test.
   const auto type = [&](const std::string& keys) {
-    ASSERT_EQ(std::system((focus_main + " key --clearmodifiers " + keys).c_str()), 0) << keys;
+    ASSERT_EQ(std::system(focus_main.c_str()), 0);
+    ASSERT_EQ(std::system(("xdotool key --clearmodifiers " + keys).c_str()), 0) << keys;
   };
   const auto zoom_with = [&](const std::string& command) -> std::optional<double> {
     auto event = web_app.wait_report("command:" + command, 30s);
@@ -275,6 +266,124 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
   auto status = program.wait();
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(*status, 0);
+}
+
+// The bar's X window as xdotool sees it: {"X","Y","WIDTH","HEIGHT"} while it is shown, nothing
+// while it is hidden.
+std::optional<std::map<std::string, int>> shown_bar_geometry() {
+  const std::string out = capture("xdotool search --onlyvisible --name '^Ask Kefo$' "
+                                  "getwindowgeometry --shell 2>/dev/null");
+  std::map<std::string, int> values;
+  static const std::regex line(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+       ++it)
+    values[(*it)[1]] = std::stoi((*it)[2]);
+  if (values.size() != 4)
+    return std::nullopt;
+  return values;
+}
+
+// Pixels of the root window as ImageMagick prints them ("srgb(200,40,120)"), one per point.
+std::vector<std::string> screen_pixels(const std::filesystem::path& shot,
+                                       const std::vector<std::pair<int, int>>& points) {
+  capture("import -window root png:" + shot.string() + " 2>/dev/null");
+  std::vector<std::string> pixels;
+  for (const auto& [x, y] : points)
+    pixels.push_back(capture("convert " + shot.string() + " -format '%[pixel:p{" +
+                             std::to_string(x) + "," + std::to_string(y) + "}]' info: 2>/dev/null"));
+  return pixels;
+}
+
+// Quick Ask driven as a user would, through the X server, with a compositing manager running as
+// on a desktop: the global shortcut shows the bar centred near the bottom of the screen with only
+// its rounded shape drawn over the web app, Enter sends the typed text to the web app, Escape and
+// the shortcut hide it again.
+TEST_F(ProgramTest, QuickAskBarFloatsOverTheDesktopAndSendsItsTextToTheWebApp) {
+  auto compositor = ChildProcess::spawn({"xcompmgr"}, ChildPipes::Inherit);
+  ASSERT_TRUE(compositor) << compositor.error();
+  auto web_app = start_web_app();
+  auto program = start_program();
+  auto listening = web_app.wait_report("listening", 60s);
+  ASSERT_TRUE(listening);
+  ASSERT_EQ((*listening)["value"]["ok"], true) << listening->dump();
+
+  const auto xdotool = [](const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+  };
+  const auto bar_shown = [] { return shown_bar_geometry().has_value(); };
+  xdotool("mousemove 100 100");
+  xdotool("key alt+shift+space");
+  ASSERT_TRUE(wait_until(bar_shown, 30s)) << "the shortcut did not show the bar";
+  // The screen is 1280 x 800 at scale 1: (1280 - 640) / 2 and 800 - 276.
+  const auto geometry = *shown_bar_geometry();
+  EXPECT_EQ(geometry.at("X"), 320);
+  EXPECT_EQ(geometry.at("Y"), 524);
+  EXPECT_EQ(geometry.at("WIDTH"), 640);
+  EXPECT_EQ(geometry.at("HEIGHT"), 64);
+
+  // The window's corners lie outside the bar's 16-pixel rounding: there the web app beneath must
+  // show through. Inside, the bar's own light background.
+  const int x = geometry.at("X"), y = geometry.at("Y");
+  const std::vector<std::pair<int, int>> corners = {
+      {x + 1, y + 1}, {x + 638, y + 1}, {x + 1, y + 62}, {x + 638, y + 62}};
+  const std::pair<int, int> inside = {x + 320, y + 6};
+  const auto shot = folders->root() / "quick-ask.png";
+  std::vector<std::string> pixels;
+  const auto painted = [&] {
+    auto points = corners;
+    points.push_back(inside);
+    pixels = screen_pixels(shot, points);
+    for (std::size_t i = 0; i < corners.size(); ++i)
+      if (pixels[i].find("(200,40,120)") == std::string::npos)
+        return false;
+    return pixels.back().find("(255,255,255)") != std::string::npos;
+  };
+  EXPECT_TRUE(wait_until(painted, 30s))
+      << "corners " << ::testing::PrintToString(pixels)
+      << ": the corners must show the web app's rgb(200,40,120), the bar's inside white";
+
+  // Shift+Enter grows the bar a line at a time up to four lines; Escape hides it and keeps the
+  // text.
+  const auto bar_height = [] {
+    const auto shown = shown_bar_geometry();
+    return shown ? shown->at("HEIGHT") : 0;
+  };
+  xdotool("type --delay 20 draft");
+  for (const int height : {88, 112, 136, 136}) {
+    xdotool("key shift+Return");
+    EXPECT_TRUE(wait_until([&] { return bar_height() == height; }, 30s))
+        << "the bar is " << bar_height() << " high, not " << height;
+  }
+  xdotool("key Escape");
+  EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s)) << "Escape did not hide the bar";
+
+  // Shown again, the kept text is selected, so typing replaces it. The page sends the text as
+  // typed; the shell trims it.
+  xdotool("key alt+shift+space");
+  ASSERT_TRUE(wait_until(bar_shown, 30s));
+  xdotool("type --delay 20 '  Hello Kefo  '");
+  xdotool("key Return");
+  auto asked = web_app.wait_report("command:ask-kefo", 30s);
+  ASSERT_TRUE(asked) << "the web app was never told to ask Kefo";
+  EXPECT_EQ((*asked)["value"]["event"], "zanto:command");
+  EXPECT_EQ((*asked)["value"]["taken"]["ok"], true) << asked->dump();
+  EXPECT_EQ((*asked)["value"]["taken"]["value"], "Hello Kefo") << asked->dump();
+  EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s)) << "a sent question hides the bar";
+
+  // The emptied bar comes back one line high; the shortcut shows it and, pressed again, hides it.
+  xdotool("key alt+shift+space");
+  ASSERT_TRUE(wait_until(bar_shown, 30s));
+  EXPECT_EQ(bar_height(), 64);
+  xdotool("key alt+shift+space");
+  EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s))
+      << "the shortcut did not hide the shown bar";
+
+  // Focus moving to another window dismisses the bar.
+  xdotool("key alt+shift+space");
+  ASSERT_TRUE(wait_until(bar_shown, 30s));
+  xdotool("search --onlyvisible --name '^Zanto$' windowfocus --sync");
+  EXPECT_TRUE(wait_until([&] { return !bar_shown(); }, 30s))
+      << "the bar stayed up after losing the focus";
 }
 
 // Argument text that is too deep, too large or more than one JSON value is refused before

@@ -8,7 +8,7 @@
 
 namespace zanto::testing {
 
-RunningApp::RunningApp() {
+RunningApp::RunningApp(std::function<void(fw::headless::Controller&)> prepare) {
   std::filesystem::create_directories(runtime_dir());
   ::chmod(runtime_dir().c_str(), 0700);
   std::filesystem::create_directories(downloads());
@@ -17,6 +17,8 @@ RunningApp::RunningApp() {
   ::setenv("XDG_DATA_HOME", (root() / "data").c_str(), 1);
   ::setenv("XDG_DOWNLOAD_DIR", downloads().c_str(), 1);
   fw::headless::controller().reset_environment();
+  if (prepare)
+    prepare(fw::headless::controller());
   loop_ = std::thread(
       [this] { exit_code_ = zanto::exit_status(zanto::run(fw::headless::create_platform())); });
   if (!fw::headless::controller().wait_until_ready())

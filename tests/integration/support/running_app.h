@@ -5,6 +5,7 @@
 #include "tests/fixtures/servers/temp_dir.h"
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace zanto::testing {
@@ -14,7 +15,8 @@ namespace zanto::testing {
 // folder) in a temporary folder. Stops the program when destroyed.
 class RunningApp {
 public:
-  RunningApp();
+  // `prepare` changes the test environment after it was reset and before the program starts.
+  explicit RunningApp(std::function<void(fw::headless::Controller&)> prepare = {});
   ~RunningApp();
   RunningApp(const RunningApp&) = delete;
   RunningApp& operator=(const RunningApp&) = delete;
