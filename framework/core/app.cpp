@@ -1,7 +1,6 @@
 #include "framework/core/app.h"
 
 #include "framework/core/private/app_core.h"
-#include "framework/os/restart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -310,7 +309,11 @@ void AppHandle::exit(int code) const {
 }
 
 Result<> AppHandle::restart() const {
-  return fail(ErrorKind::Unavailable, "could not restart the program: " + os::restart_self());
+  return restart("/proc/self/exe");
+}
+
+Result<> AppHandle::restart(const std::filesystem::path& program) const {
+  return core_->platform->restart(program);
 }
 
 // ---------------------------------------------------------------- Builder and App

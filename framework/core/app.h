@@ -9,6 +9,7 @@
 #include "framework/core/subscription.h"
 #include "framework/core/weak_app.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -185,6 +186,8 @@ public:
   // Replaces this process with a fresh start of the program with the same arguments; returns
   // only when that fails.
   [[nodiscard]] Result<> restart() const;
+  // The same with another program file, such as a newly installed version of this one.
+  [[nodiscard]] Result<> restart(const std::filesystem::path& program) const;
 
 private:
   friend class CallingWindow;

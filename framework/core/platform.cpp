@@ -1,5 +1,7 @@
 #include "framework/core/platform.h"
 
+#include "framework/os/restart.h"
+
 namespace fw {
 namespace {
 
@@ -29,6 +31,10 @@ Result<> Platform::destroy(const std::string& label) {
     return window_not_found(label);
   destroy_impl(label);
   return {};
+}
+
+Result<> Platform::restart(const std::filesystem::path& program) {
+  return fail(ErrorKind::Unavailable, "could not restart the program: " + os::restart_as(program));
 }
 
 AppDirectories Platform::directories(const std::string& app_identifier) {

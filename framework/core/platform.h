@@ -251,6 +251,12 @@ public:
   AppDirectories directories(const std::string& app_identifier);
   virtual CredentialStore& credential_store() = 0;
 
+  // --- lifetime
+  // Any thread. Replaces this process with `program`, started with this process's arguments;
+  // returns only when that fails. A backend that runs no process of its own (headless) records
+  // the request, ends its loop and answers success.
+  virtual Result<> restart(const std::filesystem::path& program);
+
 protected:
   // The backends' hooks for the calls above; each gets input already checked and normalised.
   // The window with this label, or null.

@@ -21,7 +21,7 @@ std::expected<std::vector<std::string>, std::string> current_command_line() {
   return args;
 }
 
-std::string restart_self() {
+std::string restart_as(const std::string& program) {
   auto args = current_command_line();
   if (!args)
     return args.error();
@@ -30,8 +30,12 @@ std::string restart_self() {
     argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  ::execv("/proc/self/exe", argv.data());
+  ::execv(program.c_str(), argv.data());
   return "cannot start the program again: " + system_error_text(errno);
+}
+
+std::string restart_self() {
+  return restart_as("/proc/self/exe");
 }
 
 } // namespace fw::os

@@ -12,8 +12,11 @@ namespace fw::os {
 // The arguments this process was started with, the program name first.
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> current_command_line();
 
-// Flushes the C streams and replaces this process with the same program and arguments. Returns
-// only on failure, answering the reason.
+// Flushes the C streams and replaces this process with `program`, started with this process's
+// arguments. Returns only on failure, answering the reason.
+[[nodiscard]] std::string restart_as(const std::string& program);
+
+// restart_as with this very program.
 [[nodiscard]] std::string restart_self();
 
 } // namespace fw::os

@@ -6,6 +6,8 @@
 #include "src/settings/settings.h"
 #include "src/commands/shell_commands.h"
 #include "src/quick_ask/quick_ask_commands.h"
+#include "src/updates/update_check.h"
+#include "src/updates/update_install.h"
 
 namespace zanto {
 
@@ -79,6 +81,10 @@ const std::vector<CommandRow>& command_table() {
          return quick_ask_submit(call.window, call.app(), call.app().state<QuickAskOutbox>(),
                                  *text);
        }},
+      {"update_check", Runs::AsTask,
+       [](fw::Invocation& call) { return update_check(call.window, call.app()); }},
+      {"update_install", Runs::AsTask,
+       [](fw::Invocation& call) { return update_install(call.window, call.app()); }},
   };
   return table;
 }

@@ -14,9 +14,8 @@ fw::Result<fw::Context> build_app_context(fw::AssetSet assets) {
   config.content_security_policy =
       "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'";
   config.plugins["deep-link"] = {{"desktop", {{"schemes", {"zanto-desktop"}}}}};
-  if (!build_config::kUpdaterPublicKey.empty())
-    config.plugins["updater"] = {{"endpoints", {std::string(build_config::kUpdaterEndpoint)}},
-                                 {"pubkey", std::string(build_config::kUpdaterPublicKey)}};
+  config.plugins["updater"] = {{"endpoints", {std::string(build_config::kUpdaterEndpoint)}},
+                               {"pubkey", std::string(build_config::kUpdaterPublicKey)}};
 
   context.assets = std::move(assets);
   context.package =

@@ -14,6 +14,10 @@
 #include "src/menu/menu_events.h"
 #include "src/quick_ask/outbox.h"
 #include "src/startup/startup_seams.h"
+#include "src/updates/pending_update.h"
+#ifdef ZANTO_TEST_BUILD
+#include "src/startup/test_version.h"
+#endif
 
 #include <cstdio>
 
@@ -65,6 +69,7 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
   const SystemClock& clock = startup_seams().system_clock;
   builder.manage(clock ? std::make_shared<QuickAskOutbox>(clock)
                        : std::make_shared<QuickAskOutbox>());
+  builder.manage(std::make_shared<PendingUpdate>());
   builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);
@@ -72,6 +77,9 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
   auto context = build_context_on_own_thread();
   if (!context)
     return std::unexpected(context.error());
+#ifdef ZANTO_TEST_BUILD
+  apply_test_version_file(*context);
+#endif
   auto app = builder.build(std::move(*context));
   if (!app) {
     if (app.error().kind == fw::ErrorKind::Ended)

@@ -1,4 +1,5 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
+#include "framework/plugins/updater/updater_plugin.h"
 #include "src/commands/web_app_origin.h"
 #include "src/deep_links/deep_link_routing.h"
 #include "src/startup/web_app_capability.h"
@@ -9,10 +10,16 @@
 #include "src/quick_ask/quick_ask_window.h"
 #include "src/quick_ask/shortcut_registered.h"
 #include "src/tray/build_tray.h"
+#include "src/updates/spawn_update_check.h"
 
 namespace zanto {
 
 fw::Result<> setup_app(fw::AppHandle app) {
+  const bool self_update = app.context().config.plugin(fw::kUpdaterPluginName) != nullptr;
+  if (self_update) {
+    if (auto added = app.add_plugin(std::make_shared<fw::UpdaterPlugin>()); !added)
+      return added;
+  }
   auto local_data = app.directories().local_data;
   if (!local_data)
     return fw::fail("unknown path: the local application-data folder cannot be resolved");
@@ -30,6 +37,8 @@ fw::Result<> setup_app(fw::AppHandle app) {
   if (!tray)
     return std::unexpected(tray.error());
   app.manage(std::make_shared<TrayState>(std::move(*tray)));
+  if (self_update)
+    spawn_periodic_update_check(app);
   subscribe_to_deep_links(app);
   route_start_up_links(app);
   return {};

@@ -48,8 +48,16 @@ bool Controller::wait_until_ready(std::chrono::milliseconds timeout) {
   HeadlessPlatform* platform = nullptr;
   {
     std::unique_lock lock(registry().mutex);
-    if (!registry().created.wait_until(lock, deadline,
-                                       [] { return registry().current != nullptr; }))
+    // A platform whose loop has ended may outlive it while a background task still holds its
+    // application; the program being started is the next one.
+    const auto fresh = [] {
+      HeadlessPlatform* current = registry().current;
+      if (!current)
+        return false;
+      std::lock_guard loop(current->loop_mutex_);
+      return !current->exit_code_.has_value();
+    };
+    if (!registry().created.wait_until(lock, deadline, fresh))
       return false;
     platform = registry().current;
   }
@@ -250,6 +258,11 @@ std::vector<std::string> Controller::opened_urls() {
   std::lock_guard lock(env.mutex);
   return env.opened_urls;
 }
+std::vector<std::filesystem::path> Controller::restarts() {
+  auto& env = environment();
+  std::lock_guard lock(env.mutex);
+  return env.restarts;
+}
 std::vector<Notification> Controller::notifications() {
   auto& env = environment();
   std::lock_guard lock(env.mutex);
@@ -307,6 +320,7 @@ void Controller::reset_environment() {
   env.init_failure.reset();
   env.opened_urls.clear();
   env.notifications.clear();
+  env.restarts.clear();
 }
 
 void Controller::fail_platform_init(std::optional<std::string> failure) {

@@ -8,6 +8,7 @@
 #include "framework/core/platform.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
@@ -111,6 +112,8 @@ public:
   // Observations.
   std::vector<std::string> opened_urls();
   std::vector<Notification> notifications();
+  // The programs that restarts asked for, oldest first (each also ended the loop with 0).
+  std::vector<std::filesystem::path> restarts();
   // How often the notification settings were opened.
   int notification_settings_opened();
   std::vector<std::string> registered_shortcuts();

@@ -36,6 +36,7 @@ struct Environment {
   std::optional<std::string> init_failure;
   std::vector<std::string> opened_urls;
   std::vector<Notification> notifications;
+  std::vector<std::filesystem::path> restarts;
 };
 
 // Process-wide, so a test can set the environment before the program creates its platform.
@@ -219,6 +220,16 @@ public:
     if (env_.notify_fails)
       return fail("no notification service");
     env_.notifications.push_back({app_name, title, body});
+    return {};
+  }
+  // A restart ends the loop the way the replaced process would end; the program asked for is
+  // kept for the test.
+  Result<> restart(const std::filesystem::path& program) override {
+    {
+      std::lock_guard lock(env_.mutex);
+      env_.restarts.push_back(program);
+    }
+    quit(0);
     return {};
   }
   // Folders a test set, else the XDG folders of the environment (a subprocess under test gets

@@ -28,6 +28,12 @@ std::string_view to_string(ErrorKind kind) noexcept {
     return "signed version mismatch";
   case ErrorKind::Misconfigured:
     return "misconfigured";
+  case ErrorKind::UnsafePackage:
+    return "unsafe package";
+  case ErrorKind::NotInstallable:
+    return "not installable";
+  case ErrorKind::InstallFailed:
+    return "install failed";
   }
   return "unknown";
 }

@@ -19,6 +19,9 @@ enum class ErrorKind {
   SignatureMismatch, // the package or the trusted comment does not match the signature
   SignedVersionMismatch, // the trusted comment signs another version than the manifest's
   Misconfigured,     // the caller's client or settings break the updater's own bounds
+  UnsafePackage,     // a package the installer refuses to unpack (paths, kinds, sizes, contents)
+  NotInstallable,    // the running program is not installed where an update can replace it
+  InstallFailed,     // writing or switching the installation failed; the old version stays
 };
 
 struct Error {

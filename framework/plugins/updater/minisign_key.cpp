@@ -1,4 +1,4 @@
-#include "framework/plugins/updater/base64.h"
+#include "framework/crypto/base64.h"
 #include "framework/plugins/updater/limits.h"
 #include "framework/plugins/updater/minisign.h"
 #include "framework/plugins/updater/minisign_text.h"
@@ -17,7 +17,7 @@ std::unexpected<Error> invalid(std::string why) {
 } // namespace
 
 std::expected<MinisignPublicKey, Error> read_public_key_line(std::string_view line) {
-  const auto bytes = decode_base64(line);
+  const auto bytes = crypto::base64_decode(line, crypto::Base64Form::Standard);
   if (!bytes) {
     return invalid("the key line is not base64");
   }

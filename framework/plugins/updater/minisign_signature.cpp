@@ -1,4 +1,4 @@
-#include "framework/plugins/updater/base64.h"
+#include "framework/crypto/base64.h"
 #include "framework/plugins/updater/limits.h"
 #include "framework/plugins/updater/minisign.h"
 #include "framework/plugins/updater/minisign_text.h"
@@ -33,7 +33,7 @@ std::expected<MinisignSignature, Error> read_signature_file(std::string_view tex
     return invalid("the third line is not a trusted comment");
   }
 
-  const auto signature_bytes = decode_base64(signature_line);
+  const auto signature_bytes = crypto::base64_decode(signature_line, crypto::Base64Form::Standard);
   if (!signature_bytes || signature_bytes->size() != kSignatureLineBytes) {
     return invalid("the signature line is not base64 of " + std::to_string(kSignatureLineBytes) +
                    " bytes");
@@ -52,7 +52,7 @@ std::expected<MinisignSignature, Error> read_signature_file(std::string_view tex
 
   signature.trusted_comment = trusted.substr(detail::kTrustedCommentPrefix.size());
 
-  const auto global_bytes = decode_base64(global_line);
+  const auto global_bytes = crypto::base64_decode(global_line, crypto::Base64Form::Standard);
   if (!global_bytes || global_bytes->size() != kGlobalSignatureBytes) {
     return invalid("the global signature line is not base64 of " +
                    std::to_string(kGlobalSignatureBytes) + " bytes");

@@ -1,6 +1,6 @@
 #include "framework/plugins/updater/minisign_text.h"
 
-#include "framework/plugins/updater/base64.h"
+#include "framework/crypto/base64.h"
 #include "framework/plugins/updater/limits.h"
 
 namespace fw::updater::detail {
@@ -33,7 +33,10 @@ std::optional<std::string> decode_minisign_file(std::string_view base64_file) {
   if (base64_file.size() > kMaxMinisignTextBytes) {
     return std::nullopt;
   }
-  return decode_base64(base64_file);
+  auto bytes = crypto::base64_decode(base64_file, crypto::Base64Form::Standard);
+  if (!bytes)
+    return std::nullopt;
+  return std::move(*bytes);
 }
 
 } // namespace fw::updater::detail

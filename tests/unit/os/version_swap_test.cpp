@@ -1,5 +1,6 @@
 #include "framework/os/version_swap.h"
 
+#include "tests/fixtures/servers/folder_snapshot.h"
 #include "tests/support/temp_dir_test.h"
 
 #include <array>
@@ -19,13 +20,6 @@ namespace fw::os {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write_text(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -61,19 +55,7 @@ std::string run_current(const fs::path& root) {
 
 // Every entry under `root` with its kind, link target or mode and contents.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const auto name = entry.path().lexically_relative(root).string();
-    const auto status = entry.symlink_status();
-    if (fs::is_symlink(status))
-      entries[name] = "link " + fs::read_symlink(entry.path()).string();
-    else if (fs::is_directory(status))
-      entries[name] = "folder";
-    else
-      entries[name] = "file " + std::to_string(static_cast<int>(status.permissions())) + " " +
-                      read_text(entry.path());
-  }
-  return entries;
+  return zanto::test::folder_snapshot(root);
 }
 
 std::vector<std::string> top_level(const fs::path& root) {

@@ -1,6 +1,6 @@
 // The minisign readers and verification against published example signatures; signatures made
 // by the minisign tool itself are in minisign_tool_test.cpp.
-#include "framework/plugins/updater/base64.h"
+#include "framework/crypto/base64.h"
 #include "framework/plugins/updater/limits.h"
 #include "framework/plugins/updater/minisign.h"
 #include "framework/plugins/updater/signed_version.h"
@@ -63,7 +63,7 @@ bool verifies(std::string_view key_line, std::string_view signature_line,
 }
 
 std::string decoded(std::string_view text) {
-  return decode_base64(text).value();
+  return crypto::base64_decode(text, crypto::Base64Form::Standard).value();
 }
 
 TEST(PublishedExamples, Verify) {
