@@ -54,8 +54,20 @@ struct RunFigures {
   std::optional<double> page_request_ms;
   std::optional<double> load_ms;
   std::optional<double> rss_mb;
+  std::string rss_by_process; // "NAME×COUNT MB, …"
   std::map<std::string, InvokeFigures> invoke; // by case name
 };
+
+std::string describe(const std::map<std::string, NamedRss>& by_name) {
+  std::string text;
+  char buffer[96];
+  for (const auto& [name, entry] : by_name) {
+    std::snprintf(buffer, sizeof buffer, "%s%s×%zu %.0f", text.empty() ? "" : ", ", name.c_str(),
+                  entry.processes, static_cast<double>(entry.rss_kb) / 1024.0);
+    text += buffer;
+  }
+  return text;
+}
 
 struct Contender {
   std::string name;
@@ -121,6 +133,7 @@ RunFigures run_once(const std::string& host, int port, const Contender& contende
                    contender.name.c_str());
     std::this_thread::sleep_for(kIdleBeforeMemory);
     figures.rss_mb = static_cast<double>(tree_rss_kb(program->pid())) / 1024.0;
+    figures.rss_by_process = describe(tree_rss_by_name(program->pid()));
     if (web_app->post("/control/go", 10s))
       if (auto timing = web_app->wait_report("invoke", 180s))
         for (const auto& entry : (*timing)["value"]["cases"])
@@ -187,10 +200,19 @@ Summary summarise(const std::vector<RunFigures>& runs) {
   return summary;
 }
 
+// A command name in a Markdown cell: its "|" would end the cell.
+std::string cell_text(const std::string& name) {
+  std::string text;
+  for (char c : name)
+    text += c == '|' ? std::string("\\|") : std::string(1, c);
+  return text;
+}
+
 std::string invoke_cell(const Summary& s, const char* what) {
   std::string cell;
   char buffer[160];
-  for (const auto& [name, f] : s.invoke) {
+  for (const auto& [raw_name, f] : s.invoke) {
+    const std::string name = cell_text(raw_name);
     if (std::string_view(what) == "latency")
       std::snprintf(buffer, sizeof buffer, "%.3f / %.2f ms (`%s`)", f.p50_ms, f.p99_ms,
                     name.c_str());
@@ -316,7 +338,7 @@ int main(int argc, char** argv) {
       for (const auto& [name, f] : figures.invoke)
         std::printf("  %s %.3f/%.2f ms %.1f k/s", name.c_str(), f.p50_ms, f.p99_ms,
                     f.per_second / 1000.0);
-      std::printf("\n");
+      std::printf("\n          RSS by process (MB): %s\n", figures.rss_by_process.c_str());
       std::fflush(stdout);
       runs[which].push_back(std::move(figures));
     }
