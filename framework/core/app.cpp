@@ -12,8 +12,17 @@ namespace fw {
 
 namespace {
 
-template <class F> auto window_call(const std::shared_ptr<AppCore>& core, F fn) {
-  return AppHandle(core).on_main([core, fn = std::move(fn)] { return fn(*core->platform); });
+// The one main-thread hop for window operations: find the window there, then run `operation`.
+// The arguments are copied into the posted task.
+template <class R, class... Params, class... Args>
+Result<R> window_call(const std::shared_ptr<AppCore>& core, const std::string& label,
+                      Result<R> (WindowBackend::*operation)(Params...), Args... args) {
+  return AppHandle(core).on_main([core, label, operation, args...]() -> Result<R> {
+    auto window = core->platform->window(label);
+    if (!window)
+      return std::unexpected(window.error());
+    return ((**window).*operation)(args...);
+  });
 }
 
 } // namespace
@@ -23,81 +32,78 @@ AppHandle WindowHandle::app() const {
 }
 
 bool WindowHandle::exists() const {
-  auto answer = window_call(
-      core_, [label = label_](Platform& p) -> Result<bool> { return p.has_window(label); });
+  auto answer = AppHandle(core_).on_main([core = core_, label = label_]() -> Result<bool> {
+    return core->platform->has_window(label);
+  });
   return answer && *answer;
 }
 
-#define FW_WINDOW_OP(name, call)                                                                   \
-  Result<> WindowHandle::name() const {                                                            \
-    return window_call(core_, [label = label_](Platform& p) { return p.call(label); });            \
-  }
-FW_WINDOW_OP(show, show)
-FW_WINDOW_OP(hide, hide)
-FW_WINDOW_OP(set_focus, set_focus)
-FW_WINDOW_OP(unminimize, unminimize)
-FW_WINDOW_OP(destroy, destroy)
-#undef FW_WINDOW_OP
-
+Result<> WindowHandle::show() const {
+  return window_call(core_, label_, &WindowBackend::show);
+}
+Result<> WindowHandle::hide() const {
+  return window_call(core_, label_, &WindowBackend::hide);
+}
+Result<> WindowHandle::set_focus() const {
+  return window_call(core_, label_, &WindowBackend::set_focus);
+}
+Result<> WindowHandle::unminimize() const {
+  return window_call(core_, label_, &WindowBackend::unminimize);
+}
+Result<> WindowHandle::destroy() const {
+  return AppHandle(core_).on_main(
+      [core = core_, label = label_] { return core->platform->destroy(label); });
+}
 Result<bool> WindowHandle::is_maximized() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.is_maximized(label); });
+  return window_call(core_, label_, &WindowBackend::is_maximized);
 }
 Result<> WindowHandle::set_maximized(bool maximized) const {
-  return window_call(core_, [label = label_, maximized](Platform& p) {
-    return p.set_maximized(label, maximized);
-  });
+  return window_call(core_, label_, &WindowBackend::set_maximized, maximized);
 }
 Result<bool> WindowHandle::is_fullscreen() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.is_fullscreen(label); });
+  return window_call(core_, label_, &WindowBackend::is_fullscreen);
 }
 Result<> WindowHandle::set_fullscreen(bool fullscreen) const {
-  return window_call(core_, [label = label_, fullscreen](Platform& p) {
-    return p.set_fullscreen(label, fullscreen);
-  });
+  return window_call(core_, label_, &WindowBackend::set_fullscreen, fullscreen);
 }
 Result<bool> WindowHandle::is_decorated() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.is_decorated(label); });
+  return window_call(core_, label_, &WindowBackend::is_decorated);
 }
 Result<> WindowHandle::set_decorations(bool decorations) const {
-  return window_call(core_, [label = label_, decorations](Platform& p) {
-    return p.set_decorations(label, decorations);
-  });
+  return window_call(core_, label_, &WindowBackend::set_decorations, decorations);
 }
 Result<PhysicalPosition> WindowHandle::outer_position() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.outer_position(label); });
+  return window_call(core_, label_, &WindowBackend::outer_position);
 }
 Result<LogicalSize> WindowHandle::inner_size() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.inner_size(label); });
+  return window_call(core_, label_, &WindowBackend::inner_size);
 }
 Result<bool> WindowHandle::is_visible() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.is_visible(label); });
+  return window_call(core_, label_, &WindowBackend::is_visible);
 }
 Result<bool> WindowHandle::is_minimized() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.is_minimized(label); });
+  return window_call(core_, label_, &WindowBackend::is_minimized);
 }
 Result<> WindowHandle::set_position(PhysicalPosition position) const {
-  return window_call(
-      core_, [label = label_, position](Platform& p) { return p.set_position(label, position); });
+  return window_call(core_, label_, &WindowBackend::set_position, position);
 }
 Result<> WindowHandle::set_inner_size(LogicalSize size) const {
-  return window_call(core_,
-                     [label = label_, size](Platform& p) { return p.set_inner_size(label, size); });
+  return window_call(core_, label_, &WindowBackend::set_inner_size, size);
 }
 Result<PhysicalSize> WindowHandle::outer_size() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.outer_size(label); });
+  return window_call(core_, label_, &WindowBackend::outer_size);
 }
 Result<double> WindowHandle::scale_factor() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.scale_factor(label); });
+  return window_call(core_, label_, &WindowBackend::scale_factor);
 }
 Result<std::string> WindowHandle::current_url() const {
-  return window_call(core_, [label = label_](Platform& p) { return p.current_url(label); });
+  return window_call(core_, label_, &WindowBackend::current_url);
 }
 Result<> WindowHandle::navigate(const std::string& url) const {
-  return window_call(core_, [label = label_, url](Platform& p) { return p.navigate(label, url); });
+  return window_call(core_, label_, &WindowBackend::navigate, url);
 }
 Result<> WindowHandle::eval(const std::string& script) const {
-  return window_call(core_,
-                     [label = label_, script](Platform& p) { return p.eval(label, script); });
+  return window_call(core_, label_, &WindowBackend::eval, script);
 }
 Result<> WindowHandle::emit(const std::string& event, const Json& payload) const {
   return core_->emit_to(label_, event, payload);
@@ -166,8 +172,6 @@ LocalPageOrigin AppHandle::local_page_origin() const {
 
 Result<> AppHandle::create_window(WindowSpec spec) const {
   return on_main([core = core_, spec = std::move(spec)]() -> Result<> {
-    if (core->platform->has_window(spec.label))
-      return fail("a window with the label `" + spec.label + "` already exists");
     if (auto created = core->platform->create_window(spec); !created)
       return created;
     for (const auto& observer : core->window_created_observers->snapshot())

@@ -7,6 +7,7 @@
 #include "framework/core/menu.h"
 #include "framework/core/weak_app.h"
 #include "framework/core/window.h"
+#include "framework/core/window_backend.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -125,62 +126,93 @@ public:
 
   // --- windows and webviews
   // The calls below that are not virtual keep the rules every backend shares (page addresses,
-  // folders), then call the backend's hook of the same name with "_impl".
-  // `spec.url` without a scheme names an embedded file on local_page_origin().
+  // folders, the window lookup and its one error), then call the backend's hook.
+  // `spec.url` without a scheme names an embedded file on local_page_origin(); a label already
+  // in use is refused.
   Result<> create_window(const WindowSpec& spec);
-  virtual bool has_window(const std::string& label) = 0;
+  // The one lookup by label: a label that names no window fails with window_not_found.
+  Result<WindowBackend*> window(const std::string& label);
+  bool has_window(const std::string& label) { return find_window(label) != nullptr; }
   virtual std::vector<std::string> window_labels() = 0;
-  virtual Result<> show(const std::string& label) = 0;
-  virtual Result<> hide(const std::string& label) = 0;
-  virtual Result<> set_focus(const std::string& label) = 0;
-  virtual Result<> unminimize(const std::string& label) = 0;
-  virtual Result<bool> is_visible(const std::string& label) = 0;
-  virtual Result<bool> is_minimized(const std::string& label) = 0;
-  virtual Result<> set_position(const std::string& label, PhysicalPosition position) = 0;
-  virtual Result<> set_inner_size(const std::string& label, LogicalSize size) = 0;
-  virtual Result<PhysicalSize> outer_size(const std::string& label) = 0;
-  virtual Result<PhysicalPosition> outer_position(const std::string& label) = 0;
-  virtual Result<double> scale_factor(const std::string& label) = 0;
-  virtual Result<bool> is_maximized(const std::string& label) = 0;
-  virtual Result<> set_maximized(const std::string& label, bool maximized) = 0;
-  virtual Result<> start_dragging(const std::string& label) = 0;
-  virtual Result<> set_background_color(const std::string& label, std::uint32_t rgba) = 0;
-  // Window state that only some backends can read or change (the window-state plug-in uses
-  // them); the defaults answer that the backend cannot.
-  virtual Result<LogicalSize> inner_size(const std::string& label) {
-    return fail(ErrorKind::Unsupported, "inner size is not available for window " + label);
-  }
-  virtual Result<bool> is_fullscreen(const std::string& label) {
-    return fail(ErrorKind::Unsupported, "fullscreen state is not available for window " + label);
-  }
-  virtual Result<> set_fullscreen(const std::string& label, bool fullscreen) {
-    (void)fullscreen;
-    return fail(ErrorKind::Unsupported, "fullscreen state is not available for window " + label);
-  }
-  virtual Result<bool> is_decorated(const std::string& label) {
-    return fail(ErrorKind::Unsupported, "decorations are not available for window " + label);
-  }
-  virtual Result<> set_decorations(const std::string& label, bool decorations) {
-    (void)decorations;
-    return fail(ErrorKind::Unsupported, "decorations are not available for window " + label);
-  }
-  // The colour scheme the window's pages prefer; none: follow the system.
-  enum class Theme { Light, Dark };
-  virtual Result<> set_theme(const std::string& label, std::optional<Theme> theme) {
-    (void)theme;
-    return fail(ErrorKind::Unsupported, "the theme cannot be set for window " + label);
-  }
   // Ends the window as if the user closed it and the close was not prevented.
-  virtual Result<> destroy(const std::string& label) = 0;
-  // URL of the document the webview shows now.
-  virtual Result<std::string> current_url(const std::string& label) = 0;
+  Result<> destroy(const std::string& label);
+
+  // Label-keyed conveniences: find the window, then call its operation (window_backend.h).
+  using Theme = WindowBackend::Theme;
+  Result<> show(const std::string& label) { return on_window(label, &WindowBackend::show); }
+  Result<> hide(const std::string& label) { return on_window(label, &WindowBackend::hide); }
+  Result<> set_focus(const std::string& label) {
+    return on_window(label, &WindowBackend::set_focus);
+  }
+  Result<> unminimize(const std::string& label) {
+    return on_window(label, &WindowBackend::unminimize);
+  }
+  Result<bool> is_visible(const std::string& label) {
+    return on_window(label, &WindowBackend::is_visible);
+  }
+  Result<bool> is_minimized(const std::string& label) {
+    return on_window(label, &WindowBackend::is_minimized);
+  }
+  Result<> set_position(const std::string& label, PhysicalPosition position) {
+    return on_window(label, &WindowBackend::set_position, position);
+  }
+  Result<> set_inner_size(const std::string& label, LogicalSize size) {
+    return on_window(label, &WindowBackend::set_inner_size, size);
+  }
+  Result<PhysicalSize> outer_size(const std::string& label) {
+    return on_window(label, &WindowBackend::outer_size);
+  }
+  Result<PhysicalPosition> outer_position(const std::string& label) {
+    return on_window(label, &WindowBackend::outer_position);
+  }
+  Result<double> scale_factor(const std::string& label) {
+    return on_window(label, &WindowBackend::scale_factor);
+  }
+  Result<bool> is_maximized(const std::string& label) {
+    return on_window(label, &WindowBackend::is_maximized);
+  }
+  Result<> set_maximized(const std::string& label, bool maximized) {
+    return on_window(label, &WindowBackend::set_maximized, maximized);
+  }
+  Result<> start_dragging(const std::string& label) {
+    return on_window(label, &WindowBackend::start_dragging);
+  }
+  Result<> set_background_color(const std::string& label, std::uint32_t rgba) {
+    return on_window(label, &WindowBackend::set_background_color, rgba);
+  }
+  Result<LogicalSize> inner_size(const std::string& label) {
+    return on_window(label, &WindowBackend::inner_size);
+  }
+  Result<bool> is_fullscreen(const std::string& label) {
+    return on_window(label, &WindowBackend::is_fullscreen);
+  }
+  Result<> set_fullscreen(const std::string& label, bool fullscreen) {
+    return on_window(label, &WindowBackend::set_fullscreen, fullscreen);
+  }
+  Result<bool> is_decorated(const std::string& label) {
+    return on_window(label, &WindowBackend::is_decorated);
+  }
+  Result<> set_decorations(const std::string& label, bool decorations) {
+    return on_window(label, &WindowBackend::set_decorations, decorations);
+  }
+  Result<> set_theme(const std::string& label, std::optional<Theme> theme) {
+    return on_window(label, &WindowBackend::set_theme, theme);
+  }
+  Result<std::string> current_url(const std::string& label) {
+    return on_window(label, &WindowBackend::current_url);
+  }
   // `url` as in create_window.
-  Result<> navigate(const std::string& label, const std::string& url);
-  // Runs a script in the page without waiting for it.
-  virtual Result<> eval(const std::string& label, const std::string& script) = 0;
-  // Hands an event message to the listeners of one document, if it is still the one shown.
-  virtual void deliver_event(const std::string& label, std::uint64_t document_id,
-                             const Json& message) = 0;
+  Result<> navigate(const std::string& label, const std::string& url) {
+    return on_window(label, &WindowBackend::navigate, url);
+  }
+  Result<> eval(const std::string& label, const std::string& script) {
+    return on_window(label, &WindowBackend::eval, script);
+  }
+  // Nothing happens when the window has gone: the event had no one left to reach.
+  void deliver_event(const std::string& label, std::uint64_t document_id, const Json& message) {
+    if (WindowBackend* found = find_window(label))
+      found->deliver_event(document_id, message);
+  }
   virtual std::vector<Monitor> monitors() = 0;
   virtual std::optional<PhysicalPosition> cursor_position() = 0;
 
@@ -215,13 +247,25 @@ public:
   virtual CredentialStore& credential_store() = 0;
 
 protected:
-  // The backends' hooks for the calls above; each gets input already normalised.
-  // `spec.url` is absolute.
+  // The backends' hooks for the calls above; each gets input already checked and normalised.
+  // The window with this label, or null.
+  virtual WindowBackend* find_window(const std::string& label) = 0;
+  // `spec.url` is absolute and no window has `spec.label`.
   virtual Result<> create_window_impl(const WindowSpec& spec) = 0;
-  // `url` is absolute.
-  virtual Result<> navigate_impl(const std::string& label, const std::string& url) = 0;
+  // The window exists.
+  virtual void destroy_impl(const std::string& label) = 0;
   // Any thread.
   virtual AppDirectories directories_impl(const std::string& app_identifier) = 0;
+
+private:
+  template <class R, class... Params, class... Args>
+  Result<R> on_window(const std::string& label, Result<R> (WindowBackend::*operation)(Params...),
+                      Args&&... args) {
+    auto found = window(label);
+    if (!found)
+      return std::unexpected(found.error());
+    return ((*found)->*operation)(std::forward<Args>(args)...);
+  }
 };
 
 } // namespace fw

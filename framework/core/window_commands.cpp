@@ -43,11 +43,13 @@ void AppCore::register_window_commands() {
     call.responder.respond(platform->start_dragging(call.window.label()));
   });
   register_command("plugin:window|internal_toggle_maximize", [this](Invocation& call) {
-    const auto& label = call.window.label();
-    auto maximized = platform->is_maximized(label);
+    auto window = platform->window(call.window.label());
+    if (!window)
+      return call.responder.reject(window.error().message);
+    auto maximized = (*window)->is_maximized();
     if (!maximized)
       return call.responder.reject(maximized.error().message);
-    call.responder.respond(platform->set_maximized(label, !*maximized));
+    call.responder.respond((*window)->set_maximized(!*maximized));
   });
   register_command("plugin:window|set_background_color", [this](Invocation& call) {
     auto colour =
@@ -59,11 +61,11 @@ void AppCore::register_window_commands() {
   });
   register_command("plugin:window|set_theme", [this](Invocation& call) {
     const Json theme = call.args.is_object() ? call.args.value("theme", Json()) : Json();
-    std::optional<Platform::Theme> wanted;
+    std::optional<WindowBackend::Theme> wanted;
     if (theme == "light")
-      wanted = Platform::Theme::Light;
+      wanted = WindowBackend::Theme::Light;
     else if (theme == "dark")
-      wanted = Platform::Theme::Dark;
+      wanted = WindowBackend::Theme::Dark;
     else if (!theme.is_null())
       return call.responder.reject("invalid args `theme` for command `set_theme`: expected "
                                    "\"light\", \"dark\" or null");

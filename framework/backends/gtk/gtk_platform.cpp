@@ -1,8 +1,8 @@
 #include "framework/backends/gtk/gtk_platform.h"
-#include "framework/backends/gtk/gtk_backend.h"
 
 #include "framework/backends/gtk/display_queries.h"
 #include "framework/backends/gtk/download_watch.h"
+#include "framework/backends/gtk/gtk_backend.h"
 #include "framework/backends/gtk/notification_settings.h"
 #include "framework/backends/gtk/notifier.h"
 #include "framework/backends/gtk/opener.h"
@@ -79,36 +79,14 @@ void GtkPlatform::quit(int code) {
   loop_.quit(code);
 }
 
-WebWindow* GtkPlatform::find(const std::string& label) {
+WebWindow* GtkPlatform::find_window(const std::string& label) {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.get();
-}
-
-Result<WebWindow*> GtkPlatform::require(const std::string& label) {
-  if (auto* window = find(label))
-    return window;
-  return window_not_found(label);
-}
-
-template <class Action>
-auto GtkPlatform::with_window(const std::string& label, Action&& action)
-    -> Result<std::invoke_result_t<Action, WebWindow*>> {
-  WebWindow* window = find(label);
-  if (!window)
-    return window_not_found(label);
-  if constexpr (std::is_void_v<std::invoke_result_t<Action, WebWindow*>>) {
-    action(window);
-    return {};
-  } else {
-    return action(window);
-  }
 }
 
 Result<> GtkPlatform::create_window_impl(const WindowSpec& spec) {
   if (!host_)
     return fail("The platform is not initialised");
-  if (windows_.contains(spec.label))
-    return fail("A window with the label " + spec.label + " already exists");
   auto window =
       std::make_unique<WebWindow>(spec, *context_, *host_, *this, loop_.queue(), document_ids_);
   // Undecorated windows (popups such as a quick-entry box) get no menu bar.
@@ -118,10 +96,6 @@ Result<> GtkPlatform::create_window_impl(const WindowSpec& spec) {
   return {};
 }
 
-bool GtkPlatform::has_window(const std::string& label) {
-  return windows_.contains(label);
-}
-
 std::vector<std::string> GtkPlatform::window_labels() {
   std::vector<std::string> labels;
   for (const auto& [label, window] : windows_)
@@ -129,121 +103,8 @@ std::vector<std::string> GtkPlatform::window_labels() {
   return labels;
 }
 
-Result<> GtkPlatform::show(const std::string& label) {
-  auto window = require(label);
-  if (!window)
-    return std::unexpected(window.error());
-  (*window)->show();
-  return {};
-}
-
-Result<> GtkPlatform::hide(const std::string& label) {
-  auto window = require(label);
-  if (!window)
-    return std::unexpected(window.error());
-  (*window)->hide();
-  return {};
-}
-
-Result<> GtkPlatform::set_focus(const std::string& label) {
-  auto window = require(label);
-  if (!window)
-    return std::unexpected(window.error());
-  (*window)->focus();
-  return {};
-}
-
-Result<> GtkPlatform::unminimize(const std::string& label) {
-  auto window = require(label);
-  if (!window)
-    return std::unexpected(window.error());
-  (*window)->unminimize();
-  return {};
-}
-
-Result<bool> GtkPlatform::is_visible(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->is_visible(); });
-}
-
-Result<bool> GtkPlatform::is_minimized(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->is_minimized(); });
-}
-
-Result<> GtkPlatform::set_position(const std::string& label, PhysicalPosition position) {
-  return with_window(label, [&](WebWindow* w) { w->set_position(position); });
-}
-
-Result<> GtkPlatform::set_inner_size(const std::string& label, LogicalSize size) {
-  return with_window(label, [&](WebWindow* w) { w->set_inner_size(size); });
-}
-
-Result<PhysicalSize> GtkPlatform::outer_size(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->outer_size(); });
-}
-
-Result<PhysicalPosition> GtkPlatform::outer_position(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->outer_position(); });
-}
-
-Result<double> GtkPlatform::scale_factor(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->scale_factor(); });
-}
-
-Result<bool> GtkPlatform::is_maximized(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->is_maximized(); });
-}
-
-Result<> GtkPlatform::set_maximized(const std::string& label, bool maximized) {
-  return with_window(label, [&](WebWindow* w) { w->set_maximized(maximized); });
-}
-
-Result<> GtkPlatform::start_dragging(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { w->start_dragging(); });
-}
-
-Result<> GtkPlatform::set_theme(const std::string& label, std::optional<Theme> theme) {
-  if (!has_window(label))
-    return window_not_found(label);
-  // GTK has one preference for the whole program; WebKit passes it on as prefers-color-scheme.
-  GtkSettings* settings = gtk_settings_get_default();
-  if (!settings)
-    return fail("no GTK settings");
-  if (theme)
-    g_object_set(settings, "gtk-application-prefer-dark-theme",
-                 *theme == Theme::Dark ? TRUE : FALSE, nullptr);
-  else
-    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
-  return {};
-}
-
-Result<> GtkPlatform::set_background_color(const std::string& label, std::uint32_t rgba) {
-  return with_window(label, [&](WebWindow* w) { w->set_background_color(rgba); });
-}
-
-Result<LogicalSize> GtkPlatform::inner_size(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->inner_size(); });
-}
-
-Result<bool> GtkPlatform::is_fullscreen(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->is_fullscreen(); });
-}
-
-Result<> GtkPlatform::set_fullscreen(const std::string& label, bool fullscreen) {
-  return with_window(label, [&](WebWindow* w) { w->set_fullscreen(fullscreen); });
-}
-
-Result<bool> GtkPlatform::is_decorated(const std::string& label) {
-  return with_window(label, [](WebWindow* w) { return w->is_decorated(); });
-}
-
-Result<> GtkPlatform::set_decorations(const std::string& label, bool decorations) {
-  return with_window(label, [&](WebWindow* w) { w->set_decorations(decorations); });
-}
-
-Result<> GtkPlatform::destroy(const std::string& label) {
+void GtkPlatform::destroy_impl(const std::string& label) {
   auto it = windows_.find(label);
-  if (it == windows_.end())
-    return window_not_found(label);
   // Out of the map first, so the host sees the window gone when it hears of it.
   auto window = std::move(it->second);
   windows_.erase(it);
@@ -253,30 +114,6 @@ Result<> GtkPlatform::destroy(const std::string& label) {
   WindowEvent event;
   event.kind = WindowEvent::Kind::Destroyed;
   host_->on_window_event(label, event);
-  return {};
-}
-
-Result<std::string> GtkPlatform::current_url(const std::string& label) {
-  return with_window(label, [](WebWindow* w) {
-    if (!w->bridge().document_url().empty())
-      return w->bridge().document_url();
-    const char* uri = webkit_web_view_get_uri(w->view());
-    return std::string(uri ? uri : "");
-  });
-}
-
-Result<> GtkPlatform::navigate_impl(const std::string& label, const std::string& url) {
-  return with_window(label, [&](WebWindow* w) { w->navigate(url); });
-}
-
-Result<> GtkPlatform::eval(const std::string& label, const std::string& script) {
-  return with_window(label, [&](WebWindow* w) { w->eval(script); });
-}
-
-void GtkPlatform::deliver_event(const std::string& label, std::uint64_t document_id,
-                                const Json& message) {
-  if (auto* window = find(label))
-    window->bridge().deliver_event(document_id, message);
 }
 
 std::vector<Monitor> GtkPlatform::monitors() {
@@ -292,7 +129,7 @@ void GtkPlatform::close_requested(const std::string& label) {
   event.kind = WindowEvent::Kind::CloseRequested;
   host_->on_window_event(label, event);
   // The host may have destroyed the window itself while handling the request.
-  if (!event.close_prevented && find(label))
+  if (!event.close_prevented && has_window(label))
     (void)destroy(label);
 }
 
@@ -317,7 +154,7 @@ MenuActions GtkPlatform::window_menu_actions(const std::string& label) {
 }
 
 void GtkPlatform::run_predefined(const std::string& label, PredefinedItem which) {
-  WebWindow* window = find(label);
+  WebWindow* window = find_window(label);
   if (!window)
     return;
   if (const char* command = editing_command(which)) {
@@ -326,24 +163,24 @@ void GtkPlatform::run_predefined(const std::string& label, PredefinedItem which)
   }
   switch (which) {
   case PredefinedItem::Hide:
-    window->hide();
+    (void)window->hide();
     break;
   case PredefinedItem::HideOthers:
     for (auto& [other, w] : windows_)
       if (other != label)
-        w->hide();
+        (void)w->hide();
     break;
   case PredefinedItem::CloseWindow:
     close_requested(label);
     break;
   case PredefinedItem::Fullscreen:
-    window->set_fullscreen(!window->is_fullscreen());
+    (void)window->set_fullscreen(!*window->is_fullscreen());
     break;
   case PredefinedItem::Minimize:
     window->minimize();
     break;
   case PredefinedItem::Maximize:
-    window->set_maximized(!window->is_maximized());
+    (void)window->set_maximized(!*window->is_maximized());
     break;
   default:
     break;

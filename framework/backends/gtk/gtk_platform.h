@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 namespace fw::gtk {
 
@@ -34,35 +33,9 @@ public:
   // The custom scheme the web context registers; WebKitGTK never fetches it from the network.
   LocalPageOrigin local_page_origin() const override { return custom_scheme_local_origin(); }
   Result<> create_window_impl(const WindowSpec& spec) override;
-  bool has_window(const std::string& label) override;
+  WebWindow* find_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;
-  Result<> show(const std::string& label) override;
-  Result<> hide(const std::string& label) override;
-  Result<> set_focus(const std::string& label) override;
-  Result<> unminimize(const std::string& label) override;
-  Result<bool> is_visible(const std::string& label) override;
-  Result<bool> is_minimized(const std::string& label) override;
-  Result<> set_position(const std::string& label, PhysicalPosition position) override;
-  Result<> set_inner_size(const std::string& label, LogicalSize size) override;
-  Result<PhysicalSize> outer_size(const std::string& label) override;
-  Result<PhysicalPosition> outer_position(const std::string& label) override;
-  Result<double> scale_factor(const std::string& label) override;
-  Result<bool> is_maximized(const std::string& label) override;
-  Result<> set_maximized(const std::string& label, bool maximized) override;
-  Result<> start_dragging(const std::string& label) override;
-  Result<> set_background_color(const std::string& label, std::uint32_t rgba) override;
-  Result<> set_theme(const std::string& label, std::optional<Theme> theme) override;
-  Result<LogicalSize> inner_size(const std::string& label) override;
-  Result<bool> is_fullscreen(const std::string& label) override;
-  Result<> set_fullscreen(const std::string& label, bool fullscreen) override;
-  Result<bool> is_decorated(const std::string& label) override;
-  Result<> set_decorations(const std::string& label, bool decorations) override;
-  Result<> destroy(const std::string& label) override;
-  Result<std::string> current_url(const std::string& label) override;
-  Result<> navigate_impl(const std::string& label, const std::string& url) override;
-  Result<> eval(const std::string& label, const std::string& script) override;
-  void deliver_event(const std::string& label, std::uint64_t document_id,
-                     const Json& message) override;
+  void destroy_impl(const std::string& label) override;
   std::vector<Monitor> monitors() override;
   std::optional<PhysicalPosition> cursor_position() override;
 
@@ -88,12 +61,6 @@ public:
   void window_event(const std::string& label, WindowEvent::Kind kind) override;
 
 private:
-  WebWindow* find(const std::string& label);
-  Result<WebWindow*> require(const std::string& label);
-  // Runs `action` on the window, or fails with window_not_found.
-  template <class Action>
-  auto with_window(const std::string& label, Action&& action)
-      -> Result<std::invoke_result_t<Action, WebWindow*>>;
   MenuActions window_menu_actions(const std::string& label);
   void run_predefined(const std::string& label, PredefinedItem which);
   void start_download(WebKitDownload* download);

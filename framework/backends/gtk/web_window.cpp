@@ -35,8 +35,8 @@ GdkRGBA to_gdk_rgba(std::uint32_t rgba) {
 
 WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& host,
                      WindowObserver& observer, std::shared_ptr<TaskQueue> queue, DocumentIds& ids)
-    : spec_(spec), host_(host), observer_(observer),
-      window_(retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+    : WindowBackend(spec.label, custom_scheme_local_origin()), spec_(spec), host_(host),
+      observer_(observer), window_(retain(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       accelerators_(adopt(gtk_accel_group_new())) {
   gtk_window_add_accel_group(window(), accelerators_.get());
   auto manager = adopt(webkit_user_content_manager_new());
@@ -63,7 +63,7 @@ WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& 
   gtk_widget_show_all(box_);
   webkit_web_view_load_uri(view_, spec_.url.c_str());
   if (spec_.visibility == Visibility::Shown)
-    show();
+    (void)show();
 }
 
 WebWindow::~WebWindow() {
@@ -97,7 +97,7 @@ void WebWindow::apply_spec() {
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
       gtk_widget_set_visual(window_.get(), visual);
     gtk_widget_set_app_paintable(window_.get(), TRUE);
-    set_background_color(0x00000000);
+    (void)set_background_color(0x00000000);
   }
   // GTK 3 draws a shadow only around client-side decorations, which these windows never use, so
   // `shadow` needs nothing here.
@@ -171,96 +171,124 @@ void WebWindow::set_menu(const std::optional<Menu>& menu, MenuActions actions) {
   gtk_box_pack_start(GTK_BOX(box_), menu_->widget(), FALSE, FALSE, 0);
 }
 
-void WebWindow::show() {
+Result<> WebWindow::show() {
   gtk_widget_show(window_.get());
+  return {};
 }
 
-void WebWindow::hide() {
+Result<> WebWindow::hide() {
   gtk_widget_hide(window_.get());
+  return {};
 }
 
-void WebWindow::focus() {
+Result<> WebWindow::set_focus() {
   gtk_widget_show(window_.get());
   gtk_window_present(window());
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
 }
 
-void WebWindow::unminimize() {
+Result<> WebWindow::unminimize() {
   gtk_window_deiconify(window());
+  return {};
 }
 
-bool WebWindow::is_visible() const {
+Result<bool> WebWindow::is_visible() {
   return gtk_widget_get_visible(window_.get());
 }
 
-bool WebWindow::is_maximized() const {
+Result<bool> WebWindow::is_maximized() {
   return gtk_window_is_maximized(window());
 }
 
-void WebWindow::set_maximized(bool maximized) {
+Result<> WebWindow::set_maximized(bool maximized) {
   if (maximized)
     gtk_window_maximize(window());
   else
     gtk_window_unmaximize(window());
+  return {};
 }
 
-void WebWindow::set_fullscreen(bool fullscreen) {
+Result<> WebWindow::set_fullscreen(bool fullscreen) {
   if (fullscreen)
     gtk_window_fullscreen(window());
   else
     gtk_window_unfullscreen(window());
+  return {};
 }
 
 void WebWindow::minimize() {
   gtk_window_iconify(window());
 }
 
-void WebWindow::start_dragging() {
+Result<> WebWindow::start_dragging() {
   GdkDisplay* display = gtk_widget_get_display(window_.get());
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   int x = 0;
   int y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(window(), 1, x, y, gtk_get_current_event_time());
+  return {};
 }
 
-void WebWindow::set_background_color(std::uint32_t rgba) {
+Result<> WebWindow::set_background_color(std::uint32_t rgba) {
   const GdkRGBA color = to_gdk_rgba(rgba);
   webkit_web_view_set_background_color(view_, &color);
+  return {};
 }
 
-double WebWindow::scale_factor() const {
+Result<> WebWindow::set_theme(std::optional<Theme> theme) {
+  // GTK has one preference for the whole program; WebKit passes it on as prefers-color-scheme.
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings)
+    return fail("no GTK settings");
+  if (theme)
+    g_object_set(settings, "gtk-application-prefer-dark-theme",
+                 *theme == Theme::Dark ? TRUE : FALSE, nullptr);
+  else
+    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+  return {};
+}
+
+double WebWindow::scale() const {
   return gtk_widget_get_scale_factor(window_.get());
 }
 
-void WebWindow::set_position(PhysicalPosition position) {
-  const double scale = scale_factor();
-  gtk_window_move(window(), static_cast<int>(std::lround(position.x / scale)),
-                  static_cast<int>(std::lround(position.y / scale)));
+Result<double> WebWindow::scale_factor() {
+  return scale();
 }
 
-void WebWindow::set_inner_size(LogicalSize size) {
+Result<> WebWindow::set_position(PhysicalPosition position) {
+  const double factor = scale();
+  gtk_window_move(window(), static_cast<int>(std::lround(position.x / factor)),
+                  static_cast<int>(std::lround(position.y / factor)));
+  return {};
+}
+
+Result<> WebWindow::set_inner_size(LogicalSize size) {
   gtk_window_resize(window(), static_cast<int>(std::lround(size.width)),
                     static_cast<int>(std::lround(size.height)));
+  return {};
 }
 
-LogicalSize WebWindow::inner_size() const {
+Result<LogicalSize> WebWindow::inner_size() {
   int width = 0;
   int height = 0;
   gtk_window_get_size(window(), &width, &height);
   return LogicalSize{static_cast<double>(width), static_cast<double>(height)};
 }
 
-bool WebWindow::is_decorated() const {
+Result<bool> WebWindow::is_decorated() {
   return gtk_window_get_decorated(window());
 }
 
-void WebWindow::set_decorations(bool decorations) {
+Result<> WebWindow::set_decorations(bool decorations) {
   gtk_window_set_decorated(window(), decorations);
+  return {};
 }
 
-PhysicalSize WebWindow::outer_size() const {
-  const double scale = scale_factor();
+Result<PhysicalSize> WebWindow::outer_size() {
+  const double factor = scale();
   int width = 0;
   int height = 0;
   if (GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
@@ -272,12 +300,12 @@ PhysicalSize WebWindow::outer_size() const {
   } else {
     gtk_window_get_size(window(), &width, &height);
   }
-  return PhysicalSize{static_cast<std::uint32_t>(std::lround(width * scale)),
-                      static_cast<std::uint32_t>(std::lround(height * scale))};
+  return PhysicalSize{static_cast<std::uint32_t>(std::lround(width * factor)),
+                      static_cast<std::uint32_t>(std::lround(height * factor))};
 }
 
-PhysicalPosition WebWindow::outer_position() const {
-  const double scale = scale_factor();
+Result<PhysicalPosition> WebWindow::outer_position() {
+  const double factor = scale();
   int x = 0;
   int y = 0;
   if (GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
@@ -289,17 +317,30 @@ PhysicalPosition WebWindow::outer_position() const {
   } else {
     gtk_window_get_position(window(), &x, &y);
   }
-  return PhysicalPosition{static_cast<std::int32_t>(std::lround(x * scale)),
-                          static_cast<std::int32_t>(std::lround(y * scale))};
+  return PhysicalPosition{static_cast<std::int32_t>(std::lround(x * factor)),
+                          static_cast<std::int32_t>(std::lround(y * factor))};
 }
 
-void WebWindow::navigate(const std::string& url) {
+Result<std::string> WebWindow::current_url() {
+  if (!bridge_->document_url().empty())
+    return bridge_->document_url();
+  const char* uri = webkit_web_view_get_uri(view_);
+  return std::string(uri ? uri : "");
+}
+
+Result<> WebWindow::navigate_impl(const std::string& url) {
   webkit_web_view_load_uri(view_, url.c_str());
+  return {};
 }
 
-void WebWindow::eval(const std::string& script) {
+Result<> WebWindow::eval(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+void WebWindow::deliver_event(std::uint64_t document_id, const Json& message) {
+  bridge_->deliver_event(document_id, message);
 }
 
 } // namespace fw::gtk

@@ -6,6 +6,7 @@
 #include "framework/backends/gtk/web_context.h"
 #include "framework/core/geometry.h"
 #include "framework/core/window.h"
+#include "framework/core/window_backend.h"
 
 #include <cstdint>
 #include <gtk/gtk.h>
@@ -28,16 +29,13 @@ public:
 // One top-level GTK window holding one WebKit view (and, optionally, a menu bar above it).
 // Geometry in and out of this class is in physical pixels unless the name says logical.
 // Main thread only.
-class WebWindow {
+class WebWindow final : public WindowBackend {
 public:
   // `spec.url` is absolute (Platform::create_window made it so).
   WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& host,
             WindowObserver& observer, std::shared_ptr<TaskQueue> queue, DocumentIds& ids);
-  ~WebWindow();
-  WebWindow(const WebWindow&) = delete;
-  WebWindow& operator=(const WebWindow&) = delete;
+  ~WebWindow() override;
 
-  const std::string& label() const { return spec_.label; }
   const WindowSpec& spec() const { return spec_; }
   GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
   WebKitWebView* view() const { return view_; }
@@ -47,33 +45,39 @@ public:
   void set_menu(const std::optional<Menu>& menu, MenuActions actions);
   MenuView* menu() const { return menu_.get(); }
 
-  void show();
-  void hide();
-  void focus();
-  void unminimize();
-  bool is_visible() const;
-  bool is_minimized() const { return minimized_; }
-  bool is_maximized() const;
-  bool is_fullscreen() const { return fullscreen_; }
-  void set_maximized(bool maximized);
-  void set_fullscreen(bool fullscreen);
+  Result<> show() override;
+  Result<> hide() override;
+  Result<> set_focus() override;
+  Result<> unminimize() override;
+  Result<bool> is_visible() override;
+  Result<bool> is_minimized() override { return minimized_; }
+  Result<bool> is_maximized() override;
+  Result<bool> is_fullscreen() override { return fullscreen_; }
+  Result<> set_maximized(bool maximized) override;
+  Result<> set_fullscreen(bool fullscreen) override;
   void minimize();
-  void start_dragging();
-  void set_background_color(std::uint32_t rgba);
+  Result<> start_dragging() override;
+  Result<> set_background_color(std::uint32_t rgba) override;
+  Result<> set_theme(std::optional<Theme> theme) override;
 
-  double scale_factor() const;
-  void set_position(PhysicalPosition position);
-  void set_inner_size(LogicalSize size);
-  LogicalSize inner_size() const;
-  bool is_decorated() const;
-  void set_decorations(bool decorations);
-  PhysicalSize outer_size() const;
-  PhysicalPosition outer_position() const;
+  Result<double> scale_factor() override;
+  Result<> set_position(PhysicalPosition position) override;
+  Result<> set_inner_size(LogicalSize size) override;
+  Result<LogicalSize> inner_size() override;
+  Result<bool> is_decorated() override;
+  Result<> set_decorations(bool decorations) override;
+  Result<PhysicalSize> outer_size() override;
+  Result<PhysicalPosition> outer_position() override;
 
-  void navigate(const std::string& url);
-  void eval(const std::string& script);
+  Result<std::string> current_url() override;
+  Result<> eval(const std::string& script) override;
+  void deliver_event(std::uint64_t document_id, const Json& message) override;
+
+protected:
+  Result<> navigate_impl(const std::string& url) override;
 
 private:
+  double scale() const;
   void apply_spec();
   void connect_signals();
   void connect_view_policy();

@@ -76,11 +76,11 @@ std::future<CallResult> Controller::invoke(const std::string& label, const std::
   auto future = promise->get_future();
   current().post([label, command, args = std::move(args), promise]() mutable {
     auto& p = current();
-    auto it = p.windows_.find(label);
+    HeadlessWindow* window = p.find_window(label);
     PageCall call;
     call.window_label = label;
-    call.document_id = it == p.windows_.end() ? 0 : it->second.state.document_id;
-    call.page_url = it == p.windows_.end() ? "" : it->second.state.url;
+    call.document_id = window ? window->state.document_id : 0;
+    call.page_url = window ? window->state.url : "";
     call.command = command;
     call.args = std::move(args);
     call.settle = [promise](bool ok, Json value) {
@@ -113,20 +113,20 @@ void Controller::force_url(const std::string& label, const std::string& url) {
 
 void Controller::request_new_window(const std::string& label, const std::string& url) {
   on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it != p.windows_.end() && it->second.state.spec.on_new_window)
-      it->second.state.spec.on_new_window(url);
+    HeadlessWindow* window = p.find_window(label);
+    if (window && window->state.spec.on_new_window)
+      window->state.spec.on_new_window(url);
   });
 }
 
 DownloadOutcome Controller::request_download(const std::string& label, const std::string& url,
                                              const std::string& proposed_destination) {
   return on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it == p.windows_.end() || !it->second.state.spec.on_download)
+    HeadlessWindow* window = p.find_window(label);
+    if (!window || !window->state.spec.on_download)
       return DownloadOutcome{true, proposed_destination};
     DownloadEvent event{DownloadEvent::Kind::Requested, url, proposed_destination};
-    bool proceed = it->second.state.spec.on_download(event);
+    bool proceed = window->state.spec.on_download(event);
     return DownloadOutcome{proceed, event.destination};
   });
 }
@@ -147,14 +147,14 @@ std::vector<Json> Controller::wait_for_events(const std::string& label, std::siz
 
 WindowState Controller::window(const std::string& label) {
   return on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    return it == p.windows_.end() ? WindowState{} : it->second.state;
+    HeadlessWindow* window = p.find_window(label);
+    return window ? window->state : WindowState{};
   });
 }
 
 bool Controller::request_close(const std::string& label) {
   return on_loop([&](HeadlessPlatform& p) {
-    if (!p.windows_.contains(label))
+    if (!p.has_window(label))
       return false;
     WindowEvent event{WindowEvent::Kind::CloseRequested};
     p.host_->on_window_event(label, event);
@@ -167,10 +167,10 @@ bool Controller::request_close(const std::string& label) {
 
 void Controller::set_focused(const std::string& label, bool focused) {
   on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it == p.windows_.end())
+    HeadlessWindow* window = p.find_window(label);
+    if (!window)
       return;
-    it->second.state.focused = focused;
+    window->state.focused = focused;
     WindowEvent event{focused ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused};
     p.host_->on_window_event(label, event);
   });
@@ -178,10 +178,9 @@ void Controller::set_focused(const std::string& label, bool focused) {
 
 void Controller::minimize(const std::string& label) {
   on_loop([&](HeadlessPlatform& p) {
-    auto it = p.windows_.find(label);
-    if (it != p.windows_.end()) {
-      it->second.state.minimized = true;
-      it->second.state.focused = false;
+    if (HeadlessWindow* window = p.find_window(label)) {
+      window->state.minimized = true;
+      window->state.focused = false;
     }
   });
 }

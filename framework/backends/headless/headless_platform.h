@@ -4,6 +4,7 @@
 // the environment a test sets. Internal to the headless backend (the controller drives it).
 
 #include "framework/backends/headless/headless.h"
+#include "framework/backends/headless/headless_window.h"
 #include "framework/backends/headless/memory_credential_store.h"
 #include "framework/core/local_origin.h"
 #include "framework/os/user_folders.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,10 +35,6 @@ struct Environment {
   std::optional<std::string> init_failure;
   std::vector<std::string> opened_urls;
   std::vector<Notification> notifications;
-};
-
-struct Window {
-  WindowState state;
 };
 
 // Process-wide, so a test can set the environment before the program creates its platform.
@@ -120,142 +118,24 @@ public:
   // ---- windows
   LocalPageOrigin local_page_origin() const override { return custom_scheme_local_origin(); }
   Result<> create_window_impl(const WindowSpec& spec) override {
-    auto& window = windows_[spec.label];
-    window.state = WindowState{};
-    window.state.exists = true;
-    window.state.spec = spec;
-    window.state.visible = spec.visibility == Visibility::Shown;
-    window.state.focused = window.state.visible && spec.focused;
-    window.state.inner_size = spec.inner_size;
+    windows_[spec.label] = std::make_unique<HeadlessWindow>(*this, spec);
     commit(spec.label, spec.url);
     return {};
   }
-  bool has_window(const std::string& label) override { return windows_.contains(label); }
+  HeadlessWindow* find_window(const std::string& label) override {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
   std::vector<std::string> window_labels() override {
     std::vector<std::string> labels;
     for (auto& [label, w] : windows_)
       labels.push_back(label);
     return labels;
   }
-
-  Result<Window*> find(const std::string& label) {
-    auto it = windows_.find(label);
-    if (it == windows_.end())
-      return window_not_found(label);
-    return &it->second;
-  }
-
-  Result<> show(const std::string& label) override {
-    return with(label, [](Window& w) { w.state.visible = true; });
-  }
-  Result<> hide(const std::string& label) override {
-    return with(label, [](Window& w) {
-      w.state.visible = false;
-      w.state.focused = false;
-    });
-  }
-  Result<> set_focus(const std::string& label) override {
-    return with(label, [this, label](Window& w) {
-      for (auto& [other, ow] : windows_)
-        if (other != label)
-          ow.state.focused = false;
-      w.state.focused = true;
-    });
-  }
-  Result<> unminimize(const std::string& label) override {
-    return with(label, [](Window& w) { w.state.minimized = false; });
-  }
-  Result<bool> is_visible(const std::string& label) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    return (*w)->state.visible;
-  }
-  Result<bool> is_minimized(const std::string& label) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    return (*w)->state.minimized;
-  }
-  Result<> set_position(const std::string& label, PhysicalPosition position) override {
-    return with(label, [position](Window& w) { w.state.position = position; });
-  }
-  Result<> set_inner_size(const std::string& label, LogicalSize size) override {
-    return with(label, [size](Window& w) { w.state.inner_size = size; });
-  }
-  Result<PhysicalSize> outer_size(const std::string& label) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    double scale = scale_of((*w)->state.position);
-    return PhysicalSize{static_cast<std::uint32_t>((*w)->state.inner_size.width * scale),
-                        static_cast<std::uint32_t>((*w)->state.inner_size.height * scale)};
-  }
-  Result<PhysicalPosition> outer_position(const std::string& label) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    return (*w)->state.position;
-  }
-  Result<double> scale_factor(const std::string& label) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    return scale_of((*w)->state.position);
-  }
-  Result<bool> is_maximized(const std::string& label) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    return (*w)->state.maximized;
-  }
-  Result<> set_maximized(const std::string& label, bool maximized) override {
-    return with(label, [maximized](Window& w) { w.state.maximized = maximized; });
-  }
-  Result<> start_dragging(const std::string& label) override {
-    return with(label, [](Window&) {});
-  }
-  Result<> set_background_color(const std::string& label, std::uint32_t) override {
-    return with(label, [](Window&) {});
-  }
-  Result<> set_theme(const std::string& label, std::optional<Theme> theme) override {
-    return with(label, [theme](Window& w) { w.state.theme = theme; });
-  }
-  Result<> destroy(const std::string& label) override {
-    if (!windows_.contains(label))
-      return window_not_found(label);
+  void destroy_impl(const std::string& label) override {
     windows_.erase(label);
     WindowEvent destroyed{WindowEvent::Kind::Destroyed};
     host_->on_window_event(label, destroyed);
-    return {};
-  }
-  Result<std::string> current_url(const std::string& label) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    std::lock_guard lock(env_.mutex);
-    if (env_.url_failures[label])
-      return fail("the webview did not report its URL");
-    return (*w)->state.url;
-  }
-  Result<> navigate_impl(const std::string& label, const std::string& url) override {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    page_navigation(label, url);
-    return {};
-  }
-  Result<> eval(const std::string& label, const std::string& script) override {
-    return with(label, [script](Window& w) { w.state.evaluated_scripts.push_back(script); });
-  }
-  void deliver_event(const std::string& label, std::uint64_t document_id,
-                     const Json& message) override {
-    auto it = windows_.find(label);
-    if (it == windows_.end() || it->second.state.document_id != document_id)
-      return;
-    std::lock_guard lock(events_mutex_);
-    events_[label].push_back(message);
-    events_cv_.notify_all();
   }
   std::vector<Monitor> monitors() override {
     std::lock_guard lock(env_.mutex);
@@ -365,21 +245,40 @@ public:
 
   // ---- simulation (loop thread)
   void commit(const std::string& label, const std::string& url) {
-    auto& w = windows_[label];
-    w.state.url = url;
-    w.state.document_id = ++next_document_;
-    host_->on_document_committed(label, w.state.document_id, url);
+    HeadlessWindow* w = find_window(label);
+    if (!w)
+      return;
+    w->state.url = url;
+    w->state.document_id = ++next_document_;
+    host_->on_document_committed(label, w->state.document_id, url);
   }
 
   bool page_navigation(const std::string& label, const std::string& url) {
-    auto it = windows_.find(label);
-    if (it == windows_.end())
+    HeadlessWindow* w = find_window(label);
+    if (!w)
       return false;
-    auto handler = it->second.state.spec.on_navigation;
+    auto handler = w->state.spec.on_navigation;
     if (handler && !handler(url))
       return false;
     commit(label, url);
     return true;
+  }
+
+  void unfocus_all() {
+    for (auto& [label, w] : windows_)
+      w->state.focused = false;
+  }
+
+  bool url_fails(const std::string& label) {
+    std::lock_guard lock(env_.mutex);
+    auto it = env_.url_failures.find(label);
+    return it != env_.url_failures.end() && it->second;
+  }
+
+  void record_event(const std::string& label, const Json& message) {
+    std::lock_guard lock(events_mutex_);
+    events_[label].push_back(message);
+    events_cv_.notify_all();
   }
 
   double scale_of(PhysicalPosition position) {
@@ -392,16 +291,8 @@ public:
     return env_.monitors.empty() ? 1.0 : env_.monitors.front().scale_factor;
   }
 
-  template <class F> Result<> with(const std::string& label, F fn) {
-    auto w = find(label);
-    if (!w)
-      return std::unexpected(w.error());
-    fn(**w);
-    return {};
-  }
-
   PlatformHost* host_ = nullptr;
-  std::map<std::string, Window> windows_;
+  std::map<std::string, std::unique_ptr<HeadlessWindow>> windows_;
   std::uint64_t next_document_ = 0;
   Menu app_menu_;
   std::map<std::string, TraySpec> trays_;

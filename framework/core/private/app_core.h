@@ -1,5 +1,11 @@
 #pragma once
 
+// Only framework/core's own sources are built with FW_CORE_PRIVATE (framework/core/CMakeLists.txt),
+// so including this from anywhere else is a build error.
+#ifndef FW_CORE_PRIVATE
+#error "framework/core/private/ is private to framework/core; use framework/core/app.h"
+#endif
+
 // The shared state behind AppHandle. Private to framework/core: plug-ins and the program use
 // AppHandle (app.h), backends see only PlatformHost (platform.h).
 

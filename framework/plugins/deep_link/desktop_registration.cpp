@@ -1,17 +1,10 @@
 #include "framework/plugins/deep_link/desktop_registration.h"
 
+#include "framework/os/atomic_file.h"
+#include "framework/os/run_program.h"
 #include "framework/os/user_folders.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <spawn.h>
 #include <string_view>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fw::deep_link {
 namespace {
@@ -93,40 +86,14 @@ Result<> write_desktop_entry(const SchemeHandlerEntry& entry, const std::filesys
   auto text = desktop_entry_text(entry);
   if (!text)
     return std::unexpected(text.error());
-  const auto temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << *text;
-    out.close();
-    if (!out)
-      return fail("Cannot write " + temporary.string());
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error)
-    return fail("Cannot write " + file.string() + ": " + error.message());
+  if (auto written = os::write_file_atomically(file, *text); !written)
+    return fail("Cannot write " + file.string() + ": " + written.error().message);
   return {};
 }
 
 Result<> run_command(const std::vector<std::string>& argv) {
-  if (argv.empty())
-    return fail("No command to run");
-  std::vector<char*> pointers;
-  for (const auto& argument : argv)
-    pointers.push_back(const_cast<char*>(argument.c_str()));
-  pointers.push_back(nullptr);
-
-  pid_t child = 0;
-  if (int error =
-          ::posix_spawnp(&child, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ);
-      error != 0)
-    return fail("Cannot run " + argv[0] + ": " + std::strerror(error));
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0)
-    if (errno != EINTR)
-      return fail("Cannot wait for " + argv[0] + ": " + std::strerror(errno));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return fail(argv[0] + " failed (status " + std::to_string(status) + ")");
+  if (auto ran = os::run_program(argv); !ran)
+    return fail(ran.error());
   return {};
 }
 

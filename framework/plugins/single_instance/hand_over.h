@@ -17,10 +17,10 @@
 //   auto& primary = std::get<std::unique_ptr<PrimaryInstance>>(*role);
 //   primary->start([](LaunchRequest later) { ... });
 
+#include "framework/os/private_folder.h"
 #include "framework/plugins/single_instance/hand_over_error.h"
 #include "framework/plugins/single_instance/launch_request.h"
 #include "framework/plugins/single_instance/primary_instance.h"
-#include "framework/plugins/single_instance/private_folder.h"
 
 #include <chrono>
 #include <cstddef>
@@ -34,7 +34,7 @@
 namespace fw::single_instance {
 
 struct HandOverOptions {
-  FolderCandidates folders;
+  os::FolderCandidates folders;
   // Bounds a later launch's whole hand-over, and the time the running instance gives each
   // connection to send its request.
   std::chrono::milliseconds answer_timeout{5000};

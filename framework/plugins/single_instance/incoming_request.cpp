@@ -1,11 +1,10 @@
 #include "framework/plugins/single_instance/incoming_request.h"
 
+#include "framework/os/stream_io.h"
 #include "framework/plugins/single_instance/wire_format.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <sys/socket.h>
 
 namespace fw::single_instance {
 
@@ -34,14 +33,12 @@ IncomingRequest::Progress IncomingRequest::read_available() {
     if (received_.size() == *wanted && *wanted > kLengthPrefixBytes)
       break;
     const std::size_t room = std::min(buffer.size(), *wanted - received_.size());
-    const auto got = ::recv(connection_.get(), buffer.data(), room, MSG_DONTWAIT);
-    if (got > 0) {
-      received_.append(buffer.data(), static_cast<std::size_t>(got));
+    const auto got = os::receive_available(connection_.get(), std::span(buffer.data(), room));
+    if (got.status == os::ReceiveStatus::Data) {
+      received_.append(buffer.data(), got.size);
       continue;
     }
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    if (got.status == os::ReceiveStatus::NothingYet)
       return Progress::Waiting;
     return Progress::Dropped; // closed early, or reset
   }
@@ -55,7 +52,7 @@ LaunchRequest IncomingRequest::take_request() {
 
 void IncomingRequest::acknowledge() const {
   const char ack = kAcknowledgement;
-  [[maybe_unused]] auto sent = ::send(connection_.get(), &ack, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+  os::send_without_waiting(connection_.get(), {&ack, 1});
 }
 
 } // namespace fw::single_instance

@@ -9,7 +9,9 @@
 // (waiting at most for the handler that is running), then removes the socket if it is still
 // ours and releases the lock.
 
+#include "framework/os/local_socket.h"
 #include "framework/os/unique_fd.h"
+#include "framework/os/wake_event.h"
 #include "framework/plugins/single_instance/hand_over_error.h"
 #include "framework/plugins/single_instance/launch_request.h"
 
@@ -19,7 +21,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sys/types.h>
 #include <thread>
 
 namespace fw::single_instance {
@@ -57,21 +58,20 @@ public:
   // unanswered. Launches that connect before `start` wait in the listen queue. Call once.
   void start(RequestHandler handler);
 
-  [[nodiscard]] const std::filesystem::path& socket_path() const { return socket_path_; }
+  [[nodiscard]] const std::filesystem::path& socket_path() const { return listener_.path(); }
 
 private:
-  PrimaryInstance(UniqueFd lock, UniqueFd listener, UniqueFd wake, std::filesystem::path path,
-                  dev_t device, ino_t inode, ServeLimits limits);
+  PrimaryInstance(UniqueFd lock, os::LocalListener listener, os::WakeEvent wake,
+                  ServeLimits limits);
   void serve_until_stopped(const RequestHandler& handler);
 
+  // Declared first, so released last: no other launch can take over while our socket is still
+  // in place.
   UniqueFd lock_;
-  UniqueFd listener_;
-  // Readable once the destructor asks the background thread to stop.
-  UniqueFd wake_;
-  std::filesystem::path socket_path_;
-  // Identity of the socket file we bound, so that we never remove someone else's.
-  dev_t socket_device_;
-  ino_t socket_inode_;
+  // Removes the socket when it goes, if it is still ours.
+  os::LocalListener listener_;
+  // Signalled once the destructor asks the background thread to stop.
+  os::WakeEvent wake_;
   ServeLimits limits_;
   std::thread thread_;
 };

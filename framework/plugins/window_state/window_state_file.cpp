@@ -1,10 +1,11 @@
 #include "framework/plugins/window_state/window_state_file.h"
 
+#include "framework/os/atomic_file.h"
+
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace fw::window_state {
 namespace {
@@ -102,19 +103,8 @@ Result<> save_records(const std::filesystem::path& file, const WindowRecords& re
     std::filesystem::create_directories(file.parent_path(), error);
   if (error)
     return fail("could not create " + file.parent_path().string() + ": " + error.message());
-  auto temporary = file;
-  temporary += ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << records_to_json(records).dump(2);
-    if (!out.flush())
-      return fail("could not write " + temporary.string());
-  }
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return fail("could not replace " + file.string());
-  }
+  if (auto written = os::write_file_atomically(file, records_to_json(records).dump(2)); !written)
+    return fail("could not write " + file.string() + ": " + written.error().message);
   return {};
 }
 

@@ -28,14 +28,26 @@ TEST_F(PlatformRulesTest, EveryWindowCallOnAMissingLabelAnswersTheOneNotFoundErr
       {"is_minimized", [&] { return error_of(ghost.is_minimized()); }},
       {"is_maximized", [&] { return error_of(ghost.is_maximized()); }},
       {"set_maximized", [&] { return error_of(ghost.set_maximized(true)); }},
-      {"set_position", [&] { return error_of(ghost.set_position({1, 2})); }},
+      {"set_position",
+       [&] {
+         return error_of(ghost.set_position({1, 2}));
+       }},
       {"outer_position", [&] { return error_of(ghost.outer_position()); }},
-      {"set_inner_size", [&] { return error_of(ghost.set_inner_size({3, 4})); }},
+      {"set_inner_size",
+       [&] {
+         return error_of(ghost.set_inner_size({3, 4}));
+       }},
       {"outer_size", [&] { return error_of(ghost.outer_size()); }},
       {"scale_factor", [&] { return error_of(ghost.scale_factor()); }},
       {"current_url", [&] { return error_of(ghost.current_url()); }},
       {"navigate", [&] { return error_of(ghost.navigate("https://app.example/")); }},
       {"eval", [&] { return error_of(ghost.eval("1")); }},
+      // State that not every backend has: the missing window is still the answer, not "cannot".
+      {"inner_size", [&] { return error_of(ghost.inner_size()); }},
+      {"is_fullscreen", [&] { return error_of(ghost.is_fullscreen()); }},
+      {"set_fullscreen", [&] { return error_of(ghost.set_fullscreen(true)); }},
+      {"is_decorated", [&] { return error_of(ghost.is_decorated()); }},
+      {"set_decorations", [&] { return error_of(ghost.set_decorations(false)); }},
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);

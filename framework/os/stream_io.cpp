@@ -1,11 +1,11 @@
-#include "framework/plugins/single_instance/socket_io.h"
+#include "framework/os/stream_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 
-namespace fw::single_instance {
+namespace fw::os {
 namespace {
 
 // Waits until `fd` is ready for `events`; Done means "try the operation again".
@@ -73,4 +73,22 @@ IoStatus read_exact(int fd, std::span<char> buffer, Deadline deadline, int cance
   return IoStatus::Done;
 }
 
-} // namespace fw::single_instance
+Received receive_available(int fd, std::span<char> buffer) {
+  while (true) {
+    const auto got = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (got > 0)
+      return {ReceiveStatus::Data, static_cast<std::size_t>(got)};
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return {ReceiveStatus::NothingYet, 0};
+    return {ReceiveStatus::Closed, 0};
+  }
+}
+
+bool send_without_waiting(int fd, std::span<const char> data) {
+  const auto sent = ::send(fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  return sent == static_cast<ssize_t>(data.size());
+}
+
+} // namespace fw::os

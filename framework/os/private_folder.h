@@ -4,13 +4,16 @@
 // user can open will do: anyone who can reach the socket could feed arguments to the program.
 // Thread contract: free functions, safe from any thread.
 
-#include "framework/core/error.h"
-
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 
-namespace fw::single_instance {
+namespace fw::os {
+
+// The user this process runs as.
+[[nodiscard]] uid_t current_user();
 
 struct FolderCandidates {
   // Normally $XDG_RUNTIME_DIR; passed over when unset, relative or not private.
@@ -23,11 +26,12 @@ struct FolderCandidates {
 
 // Succeeds when `folder` is a directory itself (not a symbolic link to one), owned by `owner`,
 // with no permission bits for group or others.
-[[nodiscard]] Result<> check_private_folder(const std::filesystem::path& folder, uid_t owner);
+[[nodiscard]] std::expected<void, std::string>
+check_private_folder(const std::filesystem::path& folder, uid_t owner);
 
 // The runtime folder when it is private, else the fallback folder, created with mode 0700 if
 // missing. Fails when the fallback exists and is not private (someone else made it first).
-[[nodiscard]] Result<std::filesystem::path>
+[[nodiscard]] std::expected<std::filesystem::path, std::string>
 choose_private_folder(const FolderCandidates& candidates, uid_t owner);
 
-} // namespace fw::single_instance
+} // namespace fw::os

@@ -1,13 +1,14 @@
 #pragma once
 
-// Deadline-bounded reads and writes on a stream socket, so neither side of a hand-over can be
-// held up by a peer that stops answering.
+// Reads and writes on a stream socket that never wait past a deadline (or not at all), so a
+// peer that stops answering holds nobody up.
 // Thread contract: free functions, safe from any thread on distinct descriptors.
 
 #include <chrono>
+#include <cstddef>
 #include <span>
 
-namespace fw::single_instance {
+namespace fw::os {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -26,4 +27,18 @@ enum class IoStatus {
 [[nodiscard]] IoStatus read_exact(int fd, std::span<char> buffer, Deadline deadline,
                                   int cancel_fd = -1);
 
-} // namespace fw::single_instance
+// What one read that does not wait found.
+enum class ReceiveStatus {
+  Data,       // `size` bytes arrived
+  NothingYet, // the peer has sent nothing more so far
+  Closed,     // the peer closed or reset the connection, or reading failed
+};
+struct Received {
+  ReceiveStatus status = ReceiveStatus::Closed;
+  std::size_t size = 0;
+};
+[[nodiscard]] Received receive_available(int fd, std::span<char> buffer);
+// Sends what the socket takes at once; answers whether it took all of `data`.
+bool send_without_waiting(int fd, std::span<const char> data);
+
+} // namespace fw::os

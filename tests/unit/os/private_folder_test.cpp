@@ -1,4 +1,4 @@
-#include "framework/plugins/single_instance/private_folder.h"
+#include "framework/os/private_folder.h"
 #include "tests/unit/single_instance/temp_folder.h"
 
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fw::single_instance {
+namespace fw::os {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +56,7 @@ TEST_F(PrivateFolderTest, RefusesAFolderOwnedBySomeoneElse) {
 TEST_F(PrivateFolderTest, UsesTheRuntimeFolderWhenItIsPrivate) {
   const auto runtime = make_folder("runtime", 0700);
   auto chosen = choose_private_folder({runtime, temp_.path()}, uid_);
-  ASSERT_TRUE(chosen) << chosen.error().message;
+  ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(*chosen, runtime);
   EXPECT_FALSE(fs::exists(temp_ / ("fw-" + std::to_string(uid_))));
 }
@@ -68,7 +68,7 @@ TEST_F(PrivateFolderTest, FallsBackToAPrivateFolderItCreates) {
     const mode_t previous = ::umask(0022);
     auto chosen = choose_private_folder({runtime, temp_.path()}, uid_);
     ::umask(previous);
-    ASSERT_TRUE(chosen) << chosen.error().message;
+    ASSERT_TRUE(chosen) << chosen.error();
     EXPECT_EQ(*chosen, temp_ / ("fw-" + std::to_string(uid_)));
     struct stat info {};
     ASSERT_EQ(::lstat(chosen->c_str(), &info), 0);
@@ -90,4 +90,4 @@ TEST_F(PrivateFolderTest, FailsWhenTheFallbackWasMadeOpenOrIsALink) {
 }
 
 } // namespace
-} // namespace fw::single_instance
+} // namespace fw::os
