@@ -8,7 +8,7 @@ export type ShellEventName =
 
 export interface ShellEventPayloads {
   "zanto:command": { command: string };
-  "zanto:auth-tokens": { idToken: string; accessToken: string; refreshToken: string | null };
+  "zanto:auth-tokens": { idToken: string; accessToken: string; refreshToken: string };
   "zanto:auth-error": string;
   "zanto:update-ready": { version: string };
 }

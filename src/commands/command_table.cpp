@@ -1,6 +1,7 @@
 #include "src/commands/command_table.h"
 
 #include "framework/core/app.h"
+#include "src/auth/auth_commands.h"
 #include "src/loader/probe.h"
 #include "src/settings/settings.h"
 #include "src/commands/shell_commands.h"
@@ -30,6 +31,28 @@ const std::vector<CommandRow>& command_table() {
          return set_keep_in_background(call.window, call.app(), *enabled);
        }},
       {"probe_web_app", Runs::AsTask, probe_web_app},
+      {"auth_begin_google", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_begin(call.window, call.app(), call.app().state<auth::AuthService>(),
+                           auth::SignInProvider::Google);
+       }},
+      {"auth_begin_apple", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_begin(call.window, call.app(), call.app().state<auth::AuthService>(),
+                           auth::SignInProvider::Apple);
+       }},
+      {"auth_take_result", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_take_result(call.window, call.app().state<AuthOutbox>());
+       }},
+      {"auth_cancel", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_cancel(call.window, call.app(), call.app().state<auth::AuthService>());
+       }},
+      {"auth_sign_out", Runs::InPlace,
+       [](fw::Invocation& call) {
+         return auth_sign_out(call.window, call.app(), call.app().state<auth::AuthService>());
+       }},
   };
   return table;
 }

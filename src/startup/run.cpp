@@ -2,6 +2,9 @@
 #include "framework/plugins/services/service_plugins.h"
 #include "framework/plugins/single_instance/single_instance_plugin.h"
 #include "framework/plugins/window_state/window_state_plugin.h"
+#include "src/auth/create_auth_service.h"
+#include "src/auth/outbox/auth_outbox.h"
+#include "src/auth/sign_in_clocks.h"
 #include "src/commands/dispatcher.h"
 #include "src/commands/web_app_origin.h"
 #include "src/startup/app_main.h"
@@ -52,6 +55,11 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
   builder.menu(build_app_menu);
   builder.on_menu_event(on_app_menu_event);
+  auto auth_service = create_auth_service();
+  if (!auth_service)
+    return fw::fail(auth_service.error());
+  builder.manage(std::move(*auth_service));
+  builder.manage(std::make_shared<AuthOutbox>(sign_in_clocks().monotonic));
   builder.on_window_event(on_window_event);
   builder.invoke_handler(invoke_handler);
   builder.setup(setup_app);

@@ -1,5 +1,6 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 #include "src/commands/web_app_origin.h"
+#include "src/deep_links/deep_link_routing.h"
 #include "src/startup/web_app_capability.h"
 #include "src/startup/app_main.h"
 #include "src/startup/credential_guards_dir.h"
@@ -18,6 +19,8 @@ fw::Result<> setup_app(fw::AppHandle app) {
     return added;
   if (auto created = create_main_window(app); !created)
     return created;
+  subscribe_to_deep_links(app);
+  route_start_up_links(app);
   return {};
 }
 

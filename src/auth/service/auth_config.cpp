@@ -32,10 +32,17 @@ std::string_view without_trailing_slashes(std::string_view text) {
 
 } // namespace
 
-std::string user_pool_issuer(std::string_view user_pool_id) {
+std::string user_pool_issuer(std::string_view user_pool_id, std::string_view issuer_host) {
+  constexpr std::string_view kRegion = "{region}";
   const std::string_view region = user_pool_id.substr(0, user_pool_id.find('_'));
-  return "https://cognito-idp." + std::string(region) + ".amazonaws.com/" +
-         std::string(user_pool_id);
+  std::string host;
+  for (std::size_t at = issuer_host.find(kRegion); at != std::string_view::npos;
+       at = issuer_host.find(kRegion)) {
+    host.append(issuer_host.substr(0, at)).append(region);
+    issuer_host.remove_prefix(at + kRegion.size());
+  }
+  host.append(issuer_host);
+  return "https://" + host + "/" + std::string(user_pool_id);
 }
 
 std::expected<AuthConfig, std::string> check_identity_values(const IdentityValues& values) {
@@ -49,7 +56,7 @@ std::expected<AuthConfig, std::string> check_identity_values(const IdentityValue
     return std::unexpected(std::string(kInvalidOAuthDomain));
   return AuthConfig{
       .client_id = std::string(client_id),
-      .issuer = user_pool_issuer(values.user_pool_id),
+      .issuer = user_pool_issuer(values.user_pool_id, values.issuer_host),
       .domain = std::string(domain),
   };
 }
@@ -59,6 +66,7 @@ std::expected<AuthConfig, std::string> load_auth_config() {
       .client_id = build_config::kIdentityClientId,
       .user_pool_id = build_config::kUserPoolId,
       .domain = build_config::kHostedSignInOrigin,
+      .issuer_host = build_config::kIdentityIssuerHost,
   });
 }
 

@@ -6,12 +6,16 @@
 
 namespace zanto::auth {
 
-// The three identity values a build carries (see the ZANTO_IDENTITY_CLIENT_ID,
-// ZANTO_USER_POOL_ID and ZANTO_HOSTED_SIGNIN_DOMAIN cache variables).
+// The identity provider's regional issuer host as published, "{region}" standing for the region.
+inline constexpr std::string_view kPublishedIssuerHost = "cognito-idp.{region}.amazonaws.com";
+
+// The identity values a build carries (see the ZANTO_IDENTITY_CLIENT_ID, ZANTO_USER_POOL_ID,
+// ZANTO_HOSTED_SIGNIN_DOMAIN and ZANTO_IDENTITY_ISSUER_HOST cache variables).
 struct IdentityValues {
   std::string_view client_id;    // the identity service's app client
   std::string_view user_pool_id; // region "_" pool key
   std::string_view domain;       // the hosted sign-in domain as an origin, "https://host"
+  std::string_view issuer_host = kPublishedIssuerHost; // "{region}" is replaced by the region
 };
 
 // What sign-in runs against. Built afresh for every operation and never cached, so a refused
@@ -34,7 +38,9 @@ check_identity_values(const IdentityValues& values);
 [[nodiscard]] std::expected<AuthConfig, std::string> load_auth_config();
 
 // "https://" + the identity provider's regional host for the region (the pool id's text before
-// its first "_") + "/" + the whole pool id. The pool id must hold a "_".
-[[nodiscard]] std::string user_pool_issuer(std::string_view user_pool_id);
+// its first "_": it replaces every "{region}" in `issuer_host`) + "/" + the whole pool id. The
+// pool id must hold a "_".
+[[nodiscard]] std::string user_pool_issuer(std::string_view user_pool_id,
+                                           std::string_view issuer_host = kPublishedIssuerHost);
 
 } // namespace zanto::auth

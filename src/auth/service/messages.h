@@ -49,6 +49,22 @@ inline constexpr std::string_view kInvalidVerificationKey = "Invalid sign-in ver
 inline constexpr std::string_view kTokenNotVerified = "Sign-in token could not be verified";
 inline constexpr std::string_view kTokenDoesNotMatchLogin =
     "Sign-in token did not match this login";
+inline constexpr std::string_view kNoRefreshCredential = "Sign-in returned no refresh credential";
+
+// Begin, cancel and the callback link.
+inline constexpr std::string_view kCouldNotOpenBrowser =
+    "Could not open your browser. Please try again.";
+inline constexpr std::string_view kSignInCancelled = "Sign-in was cancelled";
+inline constexpr std::string_view kSignInExpired = "Sign-in expired. Please start again.";
+inline constexpr std::string_view kSignInRefused =
+    "Sign-in was cancelled or refused. Please try again.";
+inline constexpr std::string_view kInvalidCallback = "Invalid sign-in callback";
+inline constexpr std::string_view kUnexpectedCallback = "Unexpected sign-in callback";
+inline constexpr std::string_view kDuplicateCallbackParameter =
+    "Duplicate sign-in callback parameter";
+inline constexpr std::string_view kStateMismatch = "Sign-in state did not match";
+inline constexpr std::string_view kCodeMissing = "Sign-in code was missing";
+
 inline constexpr std::string_view kRandomUnavailable = "Secure random numbers are unavailable";
 
 } // namespace zanto::auth

@@ -22,19 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Origin {
-  std::string host;
-  int port = 0;
-};
+using Origin = FixtureOrigin;
 
 // The build must point the web app at the fixture: http://127.0.0.2:PORT.
 std::optional<Origin> fixture_origin() {
-  static const std::regex pattern(R"(^http://(127\.0\.0\.2):(\d+)/?$)");
-  std::smatch match;
-  const std::string url = built_web_app_url();
-  if (!std::regex_match(url, match, pattern))
-    return std::nullopt;
-  return Origin{match[1], std::stoi(match[2])};
+  return built_fixture_origin();
 }
 
 std::string capture(const std::string& command) {
@@ -112,12 +104,7 @@ protected:
   }
 
   ChildProcess start_program(const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{program_path()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto program = ChildProcess::spawn(argv, ChildPipes::Inherit);
-    if (!program)
-      throw std::runtime_error(program.error());
-    return std::move(*program);
+    return start_program_process(args);
   }
 
   Origin origin;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <stdexcept>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -35,6 +37,34 @@ std::string program_path() {
 }
 std::string built_web_app_url() {
   return ZANTO_E2E_WEB_APP_URL;
+}
+
+std::optional<FixtureOrigin> built_fixture_origin() {
+  static const std::regex pattern(R"(^http://(127\.0\.0\.2):(\d+)/?$)");
+  std::smatch match;
+  const std::string url = built_web_app_url();
+  if (!std::regex_match(url, match, pattern))
+    return std::nullopt;
+  return FixtureOrigin{match[1], std::stoi(match[2])};
+}
+
+ChildProcess start_program_process(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program_path()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto program = ChildProcess::spawn(argv, ChildPipes::Inherit);
+  if (!program)
+    throw std::runtime_error(program.error());
+  return std::move(*program);
+}
+
+FixtureOrigin require_session_and_fixture_origin() {
+  if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+    throw std::runtime_error("needs tests/e2e/run_session.sh (a display and a session bus)");
+  auto origin = built_fixture_origin();
+  if (!origin)
+    throw std::runtime_error("the program was built for " + built_web_app_url() +
+                             "; configure with -DZANTO_WEB_APP_URL=http://127.0.0.2:47813");
+  return *origin;
 }
 
 std::expected<FixtureWebApp, std::string>

@@ -70,6 +70,22 @@ private:
 std::string program_path();
 std::string built_web_app_url();
 
+// The fixture address the build points the web app at (http://127.0.0.2:PORT), or nullopt when
+// it points elsewhere.
+struct FixtureOrigin {
+  std::string host;
+  int port = 0;
+};
+std::optional<FixtureOrigin> built_fixture_origin();
+
+// Starts the program under test with `args`, its output going to the test's; throws when it
+// cannot be started.
+ChildProcess start_program_process(const std::vector<std::string>& args);
+
+// Fails the test unless it runs inside tests/e2e/run_session.sh with a build pointed at the
+// fixture; answers that fixture's address.
+FixtureOrigin require_session_and_fixture_origin();
+
 // Sums the resident memory of a process and all its descendants (the WebKit web and network
 // processes), in kB, from /proc.
 std::uint64_t tree_rss_kb(pid_t root);

@@ -98,6 +98,18 @@ TEST(LoadAuthConfig, IssuerIsTheRegionalIdentityProviderHostAndTheWholePool) {
             "https://cognito-idp.eu-west-1.amazonaws.com/eu-west-1_AbCdEf123");
   EXPECT_EQ(user_pool_issuer("ap-south-1_x_y"),
             "https://cognito-idp.ap-south-1.amazonaws.com/ap-south-1_x_y");
+  // A build may name another host; the region goes wherever "{region}" stands.
+  EXPECT_EQ(user_pool_issuer("eu-west-1_Fixture", "{region}.idp.zanto.test"),
+            "https://eu-west-1.idp.zanto.test/eu-west-1_Fixture");
+  EXPECT_EQ(user_pool_issuer("eu-west-1_Fixture", "idp.zanto.test"),
+            "https://idp.zanto.test/eu-west-1_Fixture");
+  EXPECT_EQ(user_pool_issuer("r_1", "{region}.{region}"), "https://r.r/r_1");
+  const auto config = check_identity_values({.client_id = kClientId,
+                                             .user_pool_id = kPool,
+                                             .domain = kDomain,
+                                             .issuer_host = "idp-{region}.example"});
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->issuer, "https://idp-eu-west-1.example/" + kPool);
 }
 
 TEST(UnicodeTrim, CutsOnlyWellFormedWhiteSpaceAtEitherEnd) {

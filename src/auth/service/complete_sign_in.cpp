@@ -1,0 +1,84 @@
+#include "src/auth/service/complete_sign_in.h"
+
+#include "src/auth/service/sign_in_callback.h"
+#include "src/auth/service/messages.h"
+#include "src/auth/service/token_exchange.h"
+
+#include <optional>
+
+namespace zanto::auth {
+namespace {
+
+SignInCompletion failure(std::string message) {
+  return SignInFailure{std::move(message)};
+}
+
+// What the first holding of the session lock hands on to the network steps.
+struct TakenLogin {
+  std::string code;
+  PendingLogin login;
+  std::uint64_t session = 0;
+};
+
+// Loads, checks and removes the pending login under one holding of the lock. Answers what the
+// network steps need, or the completion's end.
+std::variant<TakenLogin, SignInCompletion> take_pending_login(AuthService& service,
+                                                              const SignInSite& site,
+                                                              std::string_view service_name,
+                                                              std::string_view link) {
+  auto session = service.lock_session();
+  if (!session)
+    return failure(session.error());
+  const PendingLoginStore store = site.store();
+  auto pending = store.load(service_name, kPendingLoginEntry);
+  if (!pending)
+    return failure(pending.error());
+  if (!*pending)
+    return SignInIgnored{};
+  auto code = parse_sign_in_callback(link, **pending, site.now());
+  if (!code && std::holds_alternative<CallbackInvalid>(code.error()))
+    return SignInIgnored{};
+  if (auto removed = store.remove(service_name, kPendingLoginEntry); !removed)
+    return failure(removed.error());
+  if (!code)
+    return failure(callback_error_message(code.error()));
+  return TakenLogin{std::move(*code), std::move(**pending), session->value()};
+}
+
+} // namespace
+
+SignInFailure no_refresh_credential_error() {
+  return {std::string(kNoRefreshCredential)};
+}
+
+SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
+                                  std::string_view link) {
+  const auto config = site.load_config();
+  if (!config)
+    return failure(config.error());
+  const std::string service_name = credential_service(site.app_identifier, config->client_id);
+
+  auto taken = take_pending_login(service, site, service_name, link);
+  if (auto* ended = std::get_if<SignInCompletion>(&taken))
+    return std::move(*ended);
+  const auto& [code, login, session_at_start] = std::get<TakenLogin>(taken);
+
+  const auto tokens = exchange_code(service, *config, code, login.verifier);
+  if (!tokens)
+    return failure(tokens.error());
+  if (auto checked = check_id_token(service, *config, tokens->id_token, login.nonce, site.now);
+      !checked)
+    return failure(checked.error());
+  {
+    auto session = service.lock_session();
+    if (!session)
+      return failure(session.error());
+    if (session->value() != session_at_start)
+      return failure(std::string(kSignInCancelled));
+  }
+  if (!tokens->refresh_token)
+    return no_refresh_credential_error();
+  return AuthTokens{tokens->id_token, tokens->access_token, *tokens->refresh_token};
+}
+
+} // namespace zanto::auth
