@@ -4,7 +4,9 @@
 
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +122,17 @@ public:
   // page, remote grant whose patterns match the page URL) and one of its window globs.
   Verdict check(std::string_view command_key, std::string_view window_label,
                 const CallerPage& page) const;
+
+  // Every command key `check` allows for this window and page, worked out in one pass (each URL
+  // pattern matched once), so that the calls of one document are checked by a lookup. Valid while
+  // `revision` is the authority's revision(): adding a capability starts a new one.
+  struct Grants {
+    std::uint64_t revision = 0;
+    std::set<std::string, std::less<>> allowed;
+  };
+  Grants grants(std::string_view window_label, const CallerPage& page) const;
+  // Changes whenever a capability is added.
+  std::uint64_t revision() const;
 
   ResolvedTables snapshot() const;
 

@@ -8,7 +8,8 @@ namespace fw {
 
 AppCore::AppCore(std::unique_ptr<Platform> platform_, Context context_)
     : platform(std::move(platform_)), context(std::move(context_)),
-      authority(context.manifests, context.permissions) {
+      authority(context.manifests, context.permissions),
+      document_grants_(platform->local_page_origin()) {
   register_event_commands();
   register_window_commands();
 }
@@ -51,14 +52,8 @@ void AppCore::on_page_call(PageCall call) {
 
 void AppCore::dispatch(PageCall call) {
   Responder responder(std::move(call.settle));
-  acl::CallerPage page;
-  if (is_local_page_url(call.page_url, platform->local_page_origin())) {
-    page.kind = acl::ContextKind::Local;
-  } else {
-    page.kind = acl::ContextKind::Remote;
-    page.url = call.page_url;
-  }
-  if (authority.check(call.command, call.window_label, page) != acl::Authority::Verdict::Allowed) {
+  if (!document_grants_.allows(authority, call.window_label, call.document_id, call.page_url,
+                               call.command)) {
     responder.reject("Command " + call.command + " not allowed by ACL");
     return;
   }
@@ -84,6 +79,7 @@ void AppCore::dispatch(PageCall call) {
 void AppCore::on_document_committed(const std::string& label, std::uint64_t document_id,
                                     const std::string&) {
   current_documents_[label] = document_id;
+  document_grants_.forget(label);
   std::erase_if(page_listeners_, [&](const auto& entry) {
     return entry.second.label == label && entry.second.document_id != document_id;
   });
@@ -96,6 +92,7 @@ void AppCore::on_window_event(const std::string& label, WindowEvent& event) {
     window_event_hook(WindowHandle(shared_from_this(), label), event);
   if (event.kind == WindowEvent::Kind::Destroyed) {
     current_documents_.erase(label);
+    document_grants_.forget(label);
     std::erase_if(page_listeners_, [&](const auto& entry) { return entry.second.label == label; });
   }
 }

@@ -57,14 +57,33 @@ std::string settings_file_text(bool keep_in_background) {
          "\": " + (keep_in_background ? "true" : "false") + "\n}";
 }
 
+namespace {
+
+// Whether `file` is a regular file holding exactly `text`; its size is looked at first, so a large
+// file is never read.
+bool already_holds(const std::filesystem::path& file, std::string_view text) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error) ||
+      std::filesystem::file_size(file, error) != text.size() || error)
+    return false;
+  const auto current = fw::os::read_regular_file(file);
+  return current && *current == text;
+}
+
+} // namespace
+
 fw::Result<> save_settings(const std::filesystem::path& dir, bool keep_in_background) {
+  const std::string text = settings_file_text(keep_in_background);
+  // A page that sets the value the file holds already costs no flush on the main thread.
+  if (already_holds(dir / kFileName, text))
+    return {};
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error)
     return fw::fail("Could not save settings");
 
   // Replaced whole, so a crash or a full disk never loses the choice the file held before.
-  if (!fw::os::write_file_atomically(dir / kFileName, settings_file_text(keep_in_background)))
+  if (!fw::os::write_file_atomically(dir / kFileName, text))
     return fw::fail("Could not save settings");
   return {};
 }

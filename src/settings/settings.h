@@ -35,8 +35,8 @@ inline constexpr bool kDefaultKeepInBackground = true;
 [[nodiscard]] std::string settings_file_text(bool keep_in_background);
 
 // Creates `dir` as needed and replaces settings.json whole (a temporary file beside it, flushed
-// and renamed over it); a failed write leaves the old file as it was. Fails with
-// "Could not save settings".
+// and renamed over it); a failed write leaves the old file as it was. A file that holds these
+// exact bytes already is left alone. Fails with "Could not save settings".
 [[nodiscard]] fw::Result<> save_settings(const std::filesystem::path& dir, bool keep_in_background);
 
 // Command body, for window "main" at the web-app origin only; answers null.

@@ -1,5 +1,6 @@
 #include "framework/backends/gtk/page_bridge.h"
 
+#include "framework/backends/gtk/bridge_message.h"
 #include "framework/backends/gtk/bridge_scripts.h"
 #include "framework/core/page_args.h"
 
@@ -20,11 +21,12 @@ std::string dump_json(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// {"ok":…,"value":…}: the relay splices the call id in front without parsing it.
 std::string settled_envelope(bool ok, const Json& value) {
-  Json envelope = Json::object();
-  envelope["ok"] = ok;
-  envelope["value"] = value;
-  return dump_json(envelope);
+  std::string envelope = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
+  envelope += dump_json(value);
+  envelope += '}';
+  return envelope;
 }
 
 struct PendingReply {
@@ -57,8 +59,6 @@ void answer_now(WebKitScriptMessageReply* reply, JSCValue* message, bool ok, con
 }
 
 constexpr const char* kNotShown = "The calling document is no longer shown";
-// Command names and tokens are short; anything longer is not from our relay's pages.
-constexpr std::size_t kMaxNameBytes = 1024;
 // Calls a document may make between its commit and the moment its token is known.
 constexpr std::size_t kMaxHeldCalls = 1024;
 
@@ -67,28 +67,18 @@ struct GBytesUnref {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
-// The UTF-8 bytes of a string member of the relay's message, embedded NULs included (a C string
-// would end at the first one and drop what follows); none when it is missing or not a string.
-GBytesPtr string_member(JSCValue* message, const char* name) {
-  if (!jsc_value_is_object(message) || !jsc_value_object_has_property(message, name))
+// The UTF-8 bytes of a string value, embedded NULs included (a C string would end at the first
+// one and drop what follows); none for any other value.
+GBytesPtr string_bytes(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value))
     return nullptr;
-  auto member = adopt(jsc_value_object_get_property(message, name));
-  if (!member || !jsc_value_is_string(member.get()))
-    return nullptr;
-  return GBytesPtr(jsc_value_to_string_as_bytes(member.get()));
+  return GBytesPtr(jsc_value_to_string_as_bytes(value));
 }
 
 std::string_view view_of(GBytes* bytes) {
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   return {data ? data : "", data ? size : 0};
-}
-
-std::optional<std::string> short_string_member(JSCValue* message, const char* name) {
-  auto bytes = string_member(message, name);
-  if (!bytes || g_bytes_get_size(bytes.get()) > kMaxNameBytes)
-    return std::nullopt;
-  return std::string(view_of(bytes.get()));
 }
 
 } // namespace
@@ -177,17 +167,15 @@ struct PageBridge::State : std::enable_shared_from_this<State> {
   }
 
   void invoke(JSCValue* message, WebKitScriptMessageReply* reply) {
-    auto token = short_string_member(message, "token");
-    auto command = short_string_member(message, "cmd");
-    auto args_text = string_member(message, "args");
-    if (!token || !command || !args_text) {
+    auto text = string_bytes(message);
+    auto request = text ? read_bridge_invoke(view_of(text.get())) : std::nullopt;
+    if (!request) {
       answer_now(reply, message, false, "malformed bridge message");
       return;
     }
     // Checked before the call waits or goes anywhere: nothing copies or walks arguments that are
     // too large or too deep.
-    auto args = read_page_args(view_of(args_text.get()), *command);
-    args_text.reset();
+    auto args = read_page_args(request->args, request->command);
     if (!args) {
       answer_now(reply, message, false, args.error().message);
       return;
@@ -198,15 +186,19 @@ struct PageBridge::State : std::enable_shared_from_this<State> {
         pending_reply.answer(settled_envelope(false, kNotShown));
         return;
       }
-      held.push_back(HeldCall{std::move(*token), std::move(*command), std::move(*args),
-                              std::move(pending_reply)});
+      held.push_back(HeldCall{std::string(request->token), std::move(request->command),
+                              std::move(*args), std::move(pending_reply)});
       return;
     }
-    if (token->empty() || *token != shown.token) {
+    if (request->token.empty() || request->token != shown.token) {
       pending_reply.answer(settled_envelope(false, kNotShown));
       return;
     }
-    dispatch(std::move(*command), std::move(*args), std::move(pending_reply));
+    std::string command = std::move(request->command);
+    // The message text (the arguments' copy included) goes before the call runs.
+    request.reset();
+    text.reset();
+    dispatch(std::move(command), std::move(*args), std::move(pending_reply));
   }
 
   void dispatch(std::string command, Json args, PendingReply reply) {
@@ -279,11 +271,7 @@ PageBridge::PageBridge(WebKitWebView* view, std::string label, PlatformHost& hos
           gpointer data) -> gboolean {
         auto* state = static_cast<State*>(data);
         try {
-          auto kind = short_string_member(value, "kind");
-          if (kind && *kind == "invoke")
-            state->invoke(value, reply);
-          else
-            answer_now(reply, value, false, "malformed bridge message");
+          state->invoke(value, reply);
         } catch (...) {
           answer_now(reply, value, false, "bridge failure");
         }

@@ -10,6 +10,7 @@
 // AppHandle (app.h), backends see only PlatformHost (platform.h).
 
 #include "framework/core/app.h"
+#include "framework/core/document_grants.h"
 #include "framework/core/private/observer_list.h"
 
 #include <atomic>
@@ -119,6 +120,9 @@ private:
   };
   std::map<ListenerId, PageListener> page_listeners_;
   std::map<std::string, std::uint64_t> current_documents_;
+  // Main thread only, like the page calls it checks. Declared after `platform`, which gives it
+  // the local origin.
+  DocumentGrants document_grants_;
   ListenerId next_listener_ = 1;
 
   std::mutex native_mutex_;

@@ -1,6 +1,7 @@
 // Pure parts of the GTK backend: accelerator translation, tray pixmaps, the XDG folders and the
-// desktop's notification settings command.
+// desktop's notification settings command, the relay's invoke message.
 #include "framework/backends/gtk/accelerator.h"
+#include "framework/backends/gtk/bridge_message.h"
 #include "framework/backends/gtk/notification_settings.h"
 #include "framework/backends/gtk/sni_pixmap.h"
 #include "framework/backends/gtk/xdg_directories.h"
@@ -131,6 +132,54 @@ TEST(GtkNotificationSettings, KnowsGnomeAndKdeAndNothingElse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.desktop);
     EXPECT_EQ(notification_settings_command(c.desktop), c.command);
+  }
+}
+
+} // namespace
+} // namespace fw::gtk
+
+namespace fw::gtk {
+namespace {
+
+TEST(GtkBridgeMessage, SplitsTheRelaysInvokeMessage) {
+  using namespace std::string_literals;
+  const std::string long_name(kMaxBridgeNameBytes + 1, 'a');
+  const struct {
+    const char* what;
+    std::string message;
+    bool read;
+    std::string token;
+    std::string command;
+    std::string args;
+  } cases[] = {
+      {"plain", "invoke\nabc\n\"notify\"\n{\"title\":\"t\"}", true, "abc", "notify",
+       "{\"title\":\"t\"}"},
+      {"arguments may hold line feeds", "invoke\nabc\n\"plugin:event|listen\"\n{\n\"a\":1}", true,
+       "abc", "plugin:event|listen", "{\n\"a\":1}"},
+      {"escaped command", "invoke\nabc\n\"a\\\"b\\u00e9\\n\"\n{}", true, "abc", "a\"b\xc3\xa9\n",
+       "{}"},
+      {"empty arguments are read later", "invoke\nabc\n\"x\"\n", true, "abc", "x", ""},
+      {"embedded NUL stays in the arguments", "invoke\nt\n\"x\"\n{}\0{}"s, true, "t", "x",
+       "{}\0{}"s},
+      {"empty token is read (and refused later)", "invoke\n\n\"x\"\n{}", true, "", "x", "{}"},
+      {"another kind", "listen\nabc\n\"x\"\n{}", false, "", "", ""},
+      {"no arguments line", "invoke\nabc\n\"x\"", false, "", "", ""},
+      {"unquoted command", "invoke\nabc\nx\n{}", false, "", "", ""},
+      {"command that is not one JSON string", "invoke\nabc\n\"a\" \"b\"\n{}", false, "", "", ""},
+      {"bad escape", "invoke\nabc\n\"a\\q\"\n{}", false, "", "", ""},
+      {"command too long", "invoke\nabc\n\"" + long_name + "\"\n{}", false, "", "", ""},
+      {"token too long", "invoke\n" + long_name + "\n\"x\"\n{}", false, "", "", ""},
+      {"empty", "", false, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto read = read_bridge_invoke(c.message);
+    ASSERT_EQ(read.has_value(), c.read);
+    if (!read)
+      continue;
+    EXPECT_EQ(read->token, c.token);
+    EXPECT_EQ(read->command, c.command);
+    EXPECT_EQ(read->args, c.args);
   }
 }
 

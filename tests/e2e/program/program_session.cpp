@@ -248,6 +248,18 @@ std::uint64_t tree_rss_kb(pid_t root) {
   return total;
 }
 
+std::map<std::string, NamedRss> tree_rss_by_name(pid_t root) {
+  const auto processes = all_processes();
+  std::map<std::string, NamedRss> by_name;
+  for (const auto& [pid, info] : processes)
+    if (descends_from(processes, pid, root)) {
+      auto& entry = by_name[info.name];
+      ++entry.processes;
+      entry.rss_kb += info.rss_kb;
+    }
+  return by_name;
+}
+
 std::vector<pid_t> descendants_named(pid_t root, const std::string& name) {
   const auto processes = all_processes();
   std::vector<pid_t> found;

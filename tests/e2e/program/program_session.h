@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ FixtureOrigin require_session_and_fixture_origin();
 // Sums the resident memory of a process and all its descendants (the WebKit web and network
 // processes), in kB, from /proc.
 std::uint64_t tree_rss_kb(pid_t root);
+
+// The resident memory of `root` and its descendants by process name (as /proc shows names), in
+// kB, with how many processes have that name.
+struct NamedRss {
+  std::size_t processes = 0;
+  std::uint64_t rss_kb = 0;
+};
+std::map<std::string, NamedRss> tree_rss_by_name(pid_t root);
 
 // The processes below `root` named `name`, as /proc shows names: cut to 15 characters.
 std::vector<pid_t> descendants_named(pid_t root, const std::string& name);

@@ -92,8 +92,30 @@ TEST(AuthorityCheck, FixtureTable) {
       {"set cycle still grants its permission", "notify", "cycle", local_page(), Verdict::Allowed},
       {"unknown command", "plugin:event|nothing", "main", local_page(), Verdict::Denied},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(authority.check(c.key, c.label, c.page), c.expected) << c.what;
+    // The per-document set must say what the per-call check says.
+    EXPECT_EQ(authority.grants(c.label, c.page).allowed.contains(c.key),
+              c.expected == Verdict::Allowed)
+        << c.what << " (grants)";
+  }
+}
+
+TEST(AuthorityGrants, RevisionChangesWithEachAddedCapability) {
+  Authority authority = fixture_authority();
+  const auto before = authority.grants("main", local_page());
+  EXPECT_EQ(before.revision, authority.revision());
+  EXPECT_FALSE(before.allowed.contains("notify"));
+
+  ASSERT_TRUE(authority.add_capability(local_capability("late", {"main"}, {"allow-notify"})));
+
+  EXPECT_NE(authority.revision(), before.revision);
+  const auto after = authority.grants("main", local_page());
+  EXPECT_EQ(after.revision, authority.revision());
+  EXPECT_TRUE(after.allowed.contains("notify"));
+  // A refused addition leaves the revision alone.
+  ASSERT_FALSE(authority.add_capability(local_capability("bad", {"main"}, {"allow-nothing"})));
+  EXPECT_EQ(authority.revision(), after.revision);
 }
 
 TEST(AuthorityCheck, EmptyTablesAdmitNothing) {

@@ -84,6 +84,22 @@ TEST_F(DispatchTest, AnswersEachKindOfCall) {
   EXPECT_EQ(page.call("main", "taken").value, "Command taken not allowed by ACL");
 }
 
+// The check is resolved once per document: the grant the web app's document got must not
+// outlive it, whichever way the window leaves it.
+TEST_F(DispatchTest, ANavigationDropsTheGrantOfTheDocumentBefore) {
+  auto& page = headless::controller();
+  ASSERT_TRUE(page.call("main", "taken").ok);
+  ASSERT_TRUE(page.call("main", "taken").ok);
+  for (const char* elsewhere : {"https://elsewhere.example/", "app://localhost/index.html",
+                                "https://app.example.evil.example/"}) {
+    SCOPED_TRACE(elsewhere);
+    page.force_url("main", elsewhere);
+    EXPECT_EQ(page.call("main", "taken").value, "Command taken not allowed by ACL");
+    page.force_url("main", "https://app.example/next");
+    EXPECT_TRUE(page.call("main", "taken").ok);
+  }
+}
+
 // Only the origin the backend itself serves is local; the intercepted http(s) form of another
 // backend would reach whatever listens on loopback here.
 TEST_F(DispatchTest, OnlyTheBackendsOwnOriginIsRankedLocal) {

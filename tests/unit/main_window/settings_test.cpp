@@ -132,6 +132,28 @@ TEST_F(SettingsFolder, WriterProducesTheExactFormAndReplacesTheContent) {
   ASSERT_TRUE(save_settings(folder(), true)); // the same value again is fine
 }
 
+TEST_F(SettingsFolder, TheValueTheFileHoldsAlreadyIsNotWrittenAgain) {
+  ASSERT_TRUE(save_settings(folder(), false));
+  const auto written = fs::last_write_time(file());
+  struct stat before{};
+  ASSERT_EQ(::stat(file().c_str(), &before), 0);
+
+  ASSERT_TRUE(save_settings(folder(), false));
+  struct stat after{};
+  ASSERT_EQ(::stat(file().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+  EXPECT_EQ(fs::last_write_time(file()), written);
+
+  // Same value, other bytes (hand-edited): rewritten in the program's form.
+  write(R"({"keepInBackground":false})");
+  ASSERT_TRUE(save_settings(folder(), false));
+  EXPECT_EQ(read(), "{\n  \"keepInBackground\": false\n}");
+  // Same length, other bytes.
+  write("{\n  \"keepInBackground\": falsE\n}");
+  ASSERT_TRUE(save_settings(folder(), false));
+  EXPECT_EQ(read(), "{\n  \"keepInBackground\": false\n}");
+}
+
 TEST_F(SettingsFolder, WriteFailuresSayCouldNotSaveSettings) {
   // The folder's place is taken by a file.
   std::ofstream(folder() / "blocker") << "x";

@@ -28,19 +28,23 @@
       return;
     }
     if (typeof request.cmd !== 'string' || typeof request.args !== 'string') return;
-    // Sent as an object of strings: the native side checks the argument text's size before it
-    // copies or parses anything.
-    const message = { kind: 'invoke', token, cmd: request.cmd, args: request.args };
+    // One string (bridge_message.h): the native side reads it in one piece and checks the
+    // argument text's size before it parses anything. The command is JSON-quoted, so it holds no
+    // line feed; the argument text is the rest.
+    const message = 'invoke\n' + token + '\n' + JSON.stringify(request.cmd) + '\n' + request.args;
     handler.postMessage(message).then(
       (reply) => {
-        let settled;
-        try {
-          settled = JSON.parse(reply);
-        } catch {
+        // The native side answers {"ok":…,"value":…} as JSON text; the call id goes in front
+        // as it is, so the answer is parsed once, by the page.
+        if (typeof reply !== 'string' || reply[0] !== '{') {
           answer(request.id, false, 'invalid reply from the native side');
           return;
         }
-        answer(request.id, settled.ok === true, settled.value);
+        document.dispatchEvent(
+          new CustomEvent(RESPONSE, {
+            detail: '{"id":' + JSON.stringify(request.id) + ',' + reply.slice(1),
+          }),
+        );
       },
       (error) => answer(request.id, false, String(error && error.message ? error.message : error)),
     );
