@@ -3,6 +3,7 @@
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/foreign_key_grab.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
+#include "tests/support/run_and_capture.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -14,10 +15,6 @@ namespace zanto::test {
 namespace {
 
 constexpr const char* kPolicy = "default-src 'self'";
-
-void run_command(const std::string& command) {
-  (void)std::system(command.c_str());
-}
 
 class DesktopInputTest : public PlatformTest {
 protected:
@@ -65,13 +62,13 @@ TEST_F(DesktopInputTest, MenuAcceleratorsActivateEnabledItemsOnly) {
     rename = platform->set_menu_item_text("new", "New Window");
     unknown = platform->set_menu_item_enabled("missing", false);
     ASSERT_TRUE(platform->set_focus("main"));
-    off_loop([] { run_command("xdotool key --clearmodifiers ctrl+shift+n"); });
+    off_loop([] { (void)run_shell("xdotool key --clearmodifiers ctrl+shift+n"); });
   };
   host->menu_event_hook = [&](const std::string& id) {
     if (id == "new") {
       // Disabled items ignore their accelerator: the next event must be "open".
       ASSERT_TRUE(platform->set_menu_item_enabled("new", false));
-      off_loop([] { run_command("xdotool key --clearmodifiers ctrl+shift+n ctrl+o"); });
+      off_loop([] { (void)run_shell("xdotool key --clearmodifiers ctrl+shift+n ctrl+o"); });
     } else {
       platform->quit(0);
     }
@@ -102,7 +99,7 @@ TEST_F(DesktopInputTest, GlobalShortcutFiresOnPressAndRefusesTakenCombinations) 
       ASSERT_TRUE(grab);
       taken = platform->register_shortcut("CmdOrCtrl+F9", [](bool) {});
     }
-    off_loop([] { run_command("xdotool key alt+shift+space"); });
+    off_loop([] { (void)run_shell("xdotool key alt+shift+space"); });
   }));
   EXPECT_EQ(states, std::vector<bool>{true});
   ASSERT_TRUE(duplicate);
