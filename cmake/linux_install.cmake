@@ -8,8 +8,8 @@
 #   share/applications/zanto-desktop.desktop        Exec=<prefix>/bin/zanto-desktop %u
 #
 # The release package zanto-<version>-linux-<arch>.zip holds the version folder's contents
-# (bin/zanto-desktop) and is built by the `linux-package` target; the updater unpacks it into a
-# new version folder.
+# (bin/zanto-desktop) and is built by the `linux-package` target (scripts/pack_linux_package.py);
+# the updater unpacks it into a new version folder.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -38,9 +38,8 @@ add_custom_target(zanto-install-files ALL
 set(ZANTO_LINUX_PACKAGE
     ${CMAKE_BINARY_DIR}/zanto-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.zip)
 add_custom_target(linux-package
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZANTO_LINUX_PACKAGE}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${ZANTO_VERSION_TREE}
-          ${CMAKE_COMMAND} -E tar cf ${ZANTO_LINUX_PACKAGE} --format=zip --mtime=1980-01-01 bin
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/pack_linux_package.py
+          ${ZANTO_VERSION_TREE} ${ZANTO_LINUX_PACKAGE}
   DEPENDS zanto-install-files
   BYPRODUCTS ${ZANTO_LINUX_PACKAGE}
   COMMENT "Packing ${ZANTO_LINUX_PACKAGE}")

@@ -2,8 +2,6 @@
 // "zanto:update-ready" event and update_install, against a local HTTPS release server with
 // packages signed by Debian's minisign.
 #include "framework/backends/headless/headless.h"
-#include "framework/crypto/base64.h"
-#include "framework/http/client.h"
 #include "framework/os/version_swap.h"
 #include "framework/plugins/updater/platform.h"
 #include "src/commands/web_app_origin.h"
@@ -11,41 +9,34 @@
 #include "src/updates/spawn_update_check.h"
 #include "src/updates/update_check.h"
 #include "src/updates/update_install.h"
-#include "tests/fixtures/servers/tls_fixture_server.h"
 #include "tests/integration/support/running_app.h"
+#include "tests/support/file_contents.h"
+#include "tests/unit/updater/base64_support.h"
 #include "tests/unit/updater/minisign_tool.h"
+#include "tests/unit/updater/release_fixture.h"
 #include "tests/unit/updater/zip_builder.h"
 
 #include <condition_variable>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <stdexcept>
 
 namespace zanto::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using test::file_contents;
+using fw::updater::testing::encode_base64;
 using fw::updater::testing::make_minisign_key_pair;
 using fw::updater::testing::make_zip;
 using fw::updater::testing::minisign_sign;
 using fw::updater::testing::MinisignKeyPair;
 using fw::updater::testing::program_package;
+using fw::updater::testing::ReleaseFixture;
 using fw::updater::testing::SignatureForm;
 
 const std::string kCouldNotInstall(kUpdateCouldNotBeInstalled);
 const std::string kLoader = "app://localhost/index.html";
-
-std::string base64(std::string_view bytes) {
-  return fw::crypto::base64_encode(bytes, fw::crypto::Base64Form::Standard);
-}
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The periodic check's waits, held for the test to end when it likes.
 class RecordedWaits {
@@ -87,19 +78,18 @@ private:
 class UpdateFlow : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto tls = test::TlsFixtureServer::start();
-    ASSERT_TRUE(tls) << tls.error();
-    tls_.emplace(std::move(*tls));
-    auto keys = make_minisign_key_pair(tls_->folder.path(), "release");
+    auto release = ReleaseFixture::start();
+    ASSERT_TRUE(release) << release.error();
+    release_.emplace(std::move(*release));
+    auto keys = make_minisign_key_pair(release_->folder(), "release");
     ASSERT_TRUE(keys) << keys.error();
     keys_ = std::move(*keys);
-    auto other = make_minisign_key_pair(tls_->folder.path(), "other");
+    auto other = make_minisign_key_pair(release_->folder(), "other");
     ASSERT_TRUE(other) << other.error();
     other_keys_ = std::move(*other);
-    fs::create_directories(tls_->folder.path() / "zips");
-    ::setenv("FW_TEST_UPDATER_ENDPOINT", url("/files/latest.json").c_str(), 1);
-    ::setenv("FW_TEST_UPDATER_PUBKEY", base64(keys_.public_key_file_text).c_str(), 1);
-    ::setenv("FW_TEST_UPDATER_CA_FILE", tls_->certificates.ca_certificate.c_str(), 1);
+    fs::create_directories(release_->folder() / "zips");
+    for (const auto& [name, value] : release_->updater_environment(keys_))
+      ::setenv(name.c_str(), value.c_str(), 1);
     ::unsetenv("FW_TEST_UPDATER_INSTALL_ROOT");
     set_update_wait_for_tests(waits_.wait());
   }
@@ -122,55 +112,36 @@ protected:
     return page().call("main", command);
   }
 
-  std::string url(std::string_view path) const {
-    return tls_->server.https_url("127.0.0.1", path);
-  }
-  fw::http::Client client() const {
-    fw::http::TransportOverrides overrides;
-    overrides.extra_ca_file = tls_->certificates.ca_certificate;
-    return fw::http::Client::create({}, overrides).value();
-  }
+  std::string url(std::string_view path) const { return release_->url(path); }
   void store(const std::string& name, const std::string& body, int status = 200) const {
-    fw::http::Request put;
-    put.method = "PUT";
-    put.url = url("/files/" + name + "?status=" + std::to_string(status));
-    put.body = body;
-    const auto answer = client().send(put);
-    ASSERT_TRUE(answer && answer->status == 200) << "could not store " << name;
+    const auto stored = release_->store(name, body, status);
+    ASSERT_TRUE(stored) << stored.error();
   }
   int requests(const std::string& name) const {
-    fw::http::Request get;
-    get.method = "GET";
-    get.url = url("/count/" + name);
-    const auto answer = client().send(get);
-    if (!answer || answer->status != 200)
-      throw std::runtime_error("the fixture does not count");
-    return std::stoi(answer->body);
+    const auto count = release_->requests(name);
+    if (!count)
+      throw std::runtime_error(count.error());
+    return *count;
   }
   std::string zip(const std::string& program, const std::string& data) const {
-    return make_zip(tls_->folder.path() / "zips", program_package(program, data)).value();
+    return make_zip(release_->folder() / "zips", program_package(program, data)).value();
   }
   std::string sign(const std::string& package, SignatureForm form = SignatureForm::Prehashed,
                    const std::optional<std::string>& comment = std::nullopt,
                    const MinisignKeyPair* keys = nullptr) const {
     auto signature =
-        minisign_sign(keys ? *keys : keys_, tls_->folder.path(), package, form, comment);
+        minisign_sign(keys ? *keys : keys_, release_->folder(), package, form, comment);
     if (!signature)
       throw std::runtime_error(signature.error());
     return *signature;
   }
-  // A flat manifest for `version` whose package is the stored file "package.zip".
   std::string manifest(const std::string& version, const std::string& signature_file) const {
-    return fw::Json{{"version", version},
-                    {"url", url("/files/package.zip")},
-                    {"signature", base64(signature_file)}}
-        .dump();
+    return release_->manifest(version, signature_file);
   }
-  // Publishes `package` as release `version`, signed as given.
   void publish(const std::string& version, const std::string& package,
                const std::string& signature_file, int package_status = 200) const {
-    store("package.zip", package, package_status);
-    store("latest.json", manifest(version, signature_file));
+    const auto published = release_->publish(version, package, signature_file, package_status);
+    ASSERT_TRUE(published) << published.error();
   }
   bool slot_empty() {
     auto slot = app().state<PendingUpdate>().lock();
@@ -185,7 +156,7 @@ protected:
     }
   }
 
-  std::optional<test::TlsFixtureServer> tls_;
+  std::optional<ReleaseFixture> release_;
   MinisignKeyPair keys_;
   MinisignKeyPair other_keys_;
   RecordedWaits waits_;
@@ -412,7 +383,7 @@ TEST_F(UpdateFlow, ADownloadCutOffMidwayFails) {
   start();
   store("latest.json", fw::Json{{"version", "1.2.0"},
                                 {"url", url("/cut?length=100000&bytes=5000")},
-                                {"signature", base64(sign("x"))}}
+                                {"signature", encode_base64(sign("x"))}}
                            .dump());
   ASSERT_EQ(call("update_check").value.at("available"), true);
   EXPECT_EQ(call("update_install").value, kCouldNotInstall);
@@ -423,7 +394,7 @@ class UpdateInstalled : public UpdateFlow {
 protected:
   void SetUp() override {
     UpdateFlow::SetUp();
-    root_ = tls_->folder.path() / "prefix/lib/zanto-desktop";
+    root_ = release_->folder() / "prefix/lib/zanto-desktop";
     auto installed = fw::os::install_version(root_, "1.0.0", [](const fs::path& folder) {
       fs::create_directories(folder / "bin");
       fs::create_directories(folder / "lib");
@@ -454,8 +425,8 @@ TEST_F(UpdateInstalled, ASignedPackageIsInstalledAndTheNewVersionStarted) {
   ASSERT_EQ(page().restarts().size(), 1u);
   EXPECT_EQ(page().restarts()[0], root_ / "current/bin/zanto-desktop");
   EXPECT_EQ(fs::read_symlink(root_ / "current"), "1.2.0");
-  EXPECT_EQ(read_text(root_ / "current/bin/zanto-desktop"), "new program");
-  EXPECT_EQ(read_text(root_ / "current/lib/data.txt"), "new data");
+  EXPECT_EQ(file_contents(root_ / "current/bin/zanto-desktop"), "new program");
+  EXPECT_EQ(file_contents(root_ / "current/lib/data.txt"), "new data");
   EXPECT_FALSE(fs::exists(root_ / "1.0.0")) << "the old version's files are gone";
 }
 
@@ -473,7 +444,7 @@ TEST_F(UpdateInstalled, AFailedInstallationCanBeRetriedAfterTheNextCheck) {
   EXPECT_TRUE(call("update_install").ok);
   EXPECT_EQ(running_->stop(), 0);
   EXPECT_EQ(page().restarts().size(), 1u);
-  EXPECT_EQ(read_text(root_ / "current/bin/zanto-desktop"), "new program");
+  EXPECT_EQ(file_contents(root_ / "current/bin/zanto-desktop"), "new program");
 }
 
 // An application without the program's setup: a configuration of the test's choosing and
@@ -510,7 +481,7 @@ private:
 TEST_F(UpdateFlow, WithoutTheUpdaterNothingIsAskedAndNothingFound) {
   store("latest.json", manifest("1.2.0", "sig"));
   const fw::Json entry = {{"endpoints", {url("/files/latest.json")}},
-                          {"pubkey", base64(keys_.public_key_file_text)}};
+                          {"pubkey", encode_base64(keys_.public_key_file_text)}};
   struct Case {
     const char* name;
     std::optional<fw::Json> entry;

@@ -101,15 +101,19 @@ std::optional<fw::Json> FixtureWebApp::next_line(std::chrono::steady_clock::time
 }
 
 std::optional<fw::Json> FixtureWebApp::wait_report(const std::string& name,
-                                                   std::chrono::seconds limit) {
+                                                   std::chrono::seconds limit, std::size_t skip) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::size_t seen = 0;
+  const auto wanted = [&](const fw::Json& line) {
+    return line.contains("report") && line["report"].value("name", "") == name && seen++ == skip;
+  };
   // Earlier lines may hold it already: scan from the start once.
   for (const auto& line : lines)
-    if (line.contains("report") && line["report"].value("name", "") == name)
+    if (wanted(line))
       return line["report"];
   scanned_ = lines.size();
   while (auto line = next_line(deadline))
-    if (line->contains("report") && (*line)["report"].value("name", "") == name)
+    if (wanted(*line))
       return (*line)["report"];
   return std::nullopt;
 }

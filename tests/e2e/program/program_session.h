@@ -21,9 +21,10 @@ public:
   [[nodiscard]] static std::expected<FixtureWebApp, std::string>
   start(const std::string& host, int port, const std::vector<std::string>& extra = {});
 
-  // Waits (bounded) for the page report called `name`; nullopt on time-out. Everything read
-  // meanwhile is kept in `lines`.
-  std::optional<fw::Json> wait_report(const std::string& name, std::chrono::seconds limit);
+  // Waits (bounded) for the page report called `name`, past the first `skip` such reports (skip
+  // 1: the second page load's); nullopt on time-out. Everything read meanwhile is kept in `lines`.
+  std::optional<fw::Json> wait_report(const std::string& name, std::chrono::seconds limit,
+                                      std::size_t skip = 0);
   // Waits for a request line such as "GET /deep/route".
   bool wait_request(const std::string& request, std::chrono::seconds limit);
   // Waits for a line holding a member `key`, past the first `skip` such lines (skip 1: the

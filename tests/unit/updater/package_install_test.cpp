@@ -2,12 +2,12 @@
 #include "framework/plugins/updater/package_install.h"
 
 #include "tests/fixtures/servers/folder_snapshot.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir_test.h"
 #include "tests/unit/updater/zip_builder.h"
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace fw::updater {
@@ -15,15 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::make_zip;
+using zanto::test::file_contents;
 using testing::program_package;
 using testing::ZipItem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::map<std::string, std::string> snapshot(const fs::path& root) {
   return zanto::test::folder_snapshot(root);
@@ -56,8 +50,8 @@ TEST_F(PackageInstall, UnpacksBesideTheOldVersionAndSwitches) {
   auto installed = install_package("1.2.0", zip(program_package("new", "new data")));
   ASSERT_TRUE(installed) << installed.error().description;
   EXPECT_EQ(installed->program, location().root / "current/bin/zanto-desktop");
-  EXPECT_EQ(read_text(installed->program), "new");
-  EXPECT_EQ(read_text(location().root / "current/lib/data.txt"), "new data");
+  EXPECT_EQ(file_contents(installed->program), "new");
+  EXPECT_EQ(file_contents(location().root / "current/lib/data.txt"), "new data");
   EXPECT_EQ(fs::read_symlink(location().root / "current"), "1.2.0");
   EXPECT_FALSE(fs::exists(before)) << "the old version stays behind";
   const auto mode = fs::status(installed->program).permissions();
@@ -71,7 +65,7 @@ TEST_F(PackageInstall, RestartsThroughThePrefixsBinLinkWhereTheInstallStepMadeOn
   auto installed = install_package("1.2.0", zip(program_package("new", "new data")));
   ASSERT_TRUE(installed) << installed.error().description;
   EXPECT_EQ(installed->program, bin / "zanto-desktop");
-  EXPECT_EQ(read_text(installed->program), "new");
+  EXPECT_EQ(file_contents(installed->program), "new");
 }
 
 TEST_F(PackageInstall, RefusesUnsafePackagesBeforeWritingAnything) {
@@ -149,7 +143,7 @@ TEST_F(PackageInstall, AnInterruptionAtAnyStepLeavesOneCompleteVersion) {
         os::SwapStep::folder_renamed, os::SwapStep::link_written, os::SwapStep::link_swapped,
         os::SwapStep::old_removed}) {
     SCOPED_TRACE(static_cast<int>(step));
-    const std::string now = read_text(location().root / "current/lib/data.txt");
+    const std::string now = file_contents(location().root / "current/lib/data.txt");
     auto interrupted = install_package("2.0.0", zip(program_package("next", "next data")),
                                        [step](os::SwapStep reached) -> Result<> {
                                          if (reached == step)
@@ -157,15 +151,15 @@ TEST_F(PackageInstall, AnInterruptionAtAnyStepLeavesOneCompleteVersion) {
                                          return {};
                                        });
     ASSERT_FALSE(interrupted);
-    const std::string after = read_text(location().root / "current/lib/data.txt");
-    const std::string program = read_text(location().root / "current/bin/zanto-desktop");
+    const std::string after = file_contents(location().root / "current/lib/data.txt");
+    const std::string program = file_contents(location().root / "current/bin/zanto-desktop");
     const bool old_version = after == now;
     const bool new_version = after == "next data" && program == "next";
     EXPECT_TRUE(old_version || new_version) << after << " / " << program;
     // The next installation finds its way past whatever was left.
     auto again = install_package("3.0.0", zip(program_package("third", "third data")));
     ASSERT_TRUE(again) << again.error().description;
-    EXPECT_EQ(read_text(location().root / "current/lib/data.txt"), "third data");
+    EXPECT_EQ(file_contents(location().root / "current/lib/data.txt"), "third data");
   }
 }
 
