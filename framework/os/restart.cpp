@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -21,6 +22,25 @@ std::expected<std::vector<std::string>, std::string> current_command_line() {
   return args;
 }
 
+namespace {
+
+// Libraries open files without O_CLOEXEC (WebKit its /proc and cgroup readers, others /dev/null
+// and /dev/urandom); each restart would hand them on, and a held pipe or lock would keep its
+// peer waiting. The new process starts with the standard streams only.
+void close_on_exec_above_standard_streams() {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+    return;
+  // Kernels before 5.11: each descriptor by hand.
+  const long limit = ::sysconf(_SC_OPEN_MAX);
+  for (int fd = 3; fd < (limit > 0 ? limit : 65536); ++fd) {
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC))
+      ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+} // namespace
+
 std::string restart_as(const std::string& program) {
   auto args = current_command_line();
   if (!args)
@@ -30,6 +50,7 @@ std::string restart_as(const std::string& program) {
     argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
+  close_on_exec_above_standard_streams();
   ::execv(program.c_str(), argv.data());
   return "cannot start the program again: " + system_error_text(errno);
 }

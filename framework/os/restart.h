@@ -13,7 +13,8 @@ namespace fw::os {
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> current_command_line();
 
 // Flushes the C streams and replaces this process with `program`, started with this process's
-// arguments. Returns only on failure, answering the reason.
+// arguments and standard streams; every other descriptor is closed by the exec. Returns only on
+// failure, answering the reason (the descriptors are then still open, marked close-on-exec).
 [[nodiscard]] std::string restart_as(const std::string& program);
 
 // restart_as with this very program.

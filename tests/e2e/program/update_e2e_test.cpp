@@ -11,9 +11,12 @@
 #include "tests/unit/updater/release_fixture.h"
 #include "tests/unit/updater/zip_builder.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 
 namespace zanto::test {
 namespace {
@@ -84,6 +87,21 @@ bool has_ended(pid_t pid) {
     return true;
   const auto close = text.rfind(')');
   return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
+// The pipes and sockets `pid` holds beyond its standard streams, by kernel identity
+// ("socket:[123]"): one that is still open after an exec was not close-on-exec.
+std::set<std::string> held_channels(pid_t pid) {
+  std::set<std::string> channels;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (std::stoi(entry.path().filename().string()) <= 2)
+      continue;
+    const auto target = fs::read_symlink(entry.path(), error).string();
+    if (target.starts_with("socket:[") || target.starts_with("pipe:["))
+      channels.insert(target);
+  }
+  return channels;
 }
 
 // The entries that differ between two snapshots, for a readable failure.
@@ -212,9 +230,16 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   ASSERT_TRUE(ready) << "no zanto:update-ready";
   EXPECT_EQ((*ready)["value"], (fw::Json{{"version", kNewVersion}}));
 
+  const auto old_channels = held_channels(program.pid());
+  ASSERT_FALSE(old_channels.empty());
   ASSERT_TRUE(app.post("/control/action?name=update_install", kAnswer));
   // The same process, replaced by the new version: its page starts again and answers.
   ASSERT_EQ(started_version(app, 1), kNewVersion);
+  std::vector<std::string> kept;
+  std::ranges::set_intersection(old_channels, held_channels(program.pid()),
+                                std::back_inserter(kept));
+  EXPECT_TRUE(kept.empty()) << "pipes or sockets of the old process survived the exec: "
+                            << testing::PrintToString(kept);
   EXPECT_FALSE(app.wait_report("update_install", std::chrono::seconds(0)))
       << "update_install answered instead of restarting";
   EXPECT_FALSE(has_ended(program.pid()));

@@ -1,18 +1,23 @@
-// Threads with a chosen stack, the system's error text, the process's own command line and the
-// per-user folders.
+// Threads with a chosen stack, the system's error text, the process's own command line, restarts
+// and the per-user folders.
 #include "framework/os/restart.h"
 #include "framework/os/system_error.h"
 #include "framework/os/thread_with_stack.h"
 #include "framework/os/user_folders.h"
+#include "tests/support/temp_dir.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fw::os {
 namespace {
@@ -66,6 +71,41 @@ TEST(CurrentCommandLine, StartsWithThisProgram) {
   ASSERT_TRUE(args) << args.error();
   ASSERT_FALSE(args->empty());
   EXPECT_EQ(fs::path(args->front()).filename(), "fw_os_tests");
+}
+
+// A restart hands the new process its standard streams and nothing the old one opened.
+TEST(RestartAs, PassesOnOnlyTheStandardStreams) {
+  auto folder = zanto::test::TempDir::create();
+  ASSERT_TRUE(folder) << folder.error();
+  // Started with this test's arguments, which it ignores; reports which of the descriptors the
+  // old process left open (7: a file, 8: a pipe's write end) it holds.
+  const fs::path program = folder->path() / "report-descriptors";
+  std::ofstream(program) << "#!/bin/sh\n"
+                            "for fd in 7 8; do [ -e /proc/self/fd/$fd ] && echo \"open $fd\"; done\n"
+                            "echo done\n";
+  fs::permissions(program, fs::perms::owner_all);
+  int output[2];
+  ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int held[2];
+    if (::pipe(held) != 0 || ::dup2(held[1], 8) < 0 || ::dup2(::open("/dev/null", O_RDONLY), 7) < 0 ||
+        ::dup2(output[1], STDOUT_FILENO) < 0)
+      ::_exit(120);
+    (void)restart_as(program.string());
+    ::_exit(121);
+  }
+  ::close(output[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(got));
+  ::close(output[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(said, "done\n");
 }
 
 // Sets (or, with nullptr, unsets) one variable for a scope.
