@@ -33,8 +33,8 @@ std::expected<ReleaseFixture, std::string> ReleaseFixture::start() {
   return ReleaseFixture(std::move(*tls));
 }
 
-std::string ReleaseFixture::url(std::string_view path) const {
-  return tls_.server.https_url("127.0.0.1", path);
+std::string ReleaseFixture::url(std::string_view path, std::string_view host) const {
+  return tls_.server.https_url(host, path);
 }
 
 std::expected<void, std::string> ReleaseFixture::store(std::string_view name, std::string body,

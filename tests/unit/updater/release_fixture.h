@@ -18,13 +18,14 @@ class ReleaseFixture {
 public:
   [[nodiscard]] static std::expected<ReleaseFixture, std::string> start();
 
-  // Where the run's CA, keys and scratch files live; removed with the fixture.
+  // Where the run's CA, certificates and scratch files live; removed with the fixture.
   [[nodiscard]] const std::filesystem::path& folder() const { return tls_.folder.path(); }
   [[nodiscard]] const std::filesystem::path& ca_file() const {
     return tls_.certificates.ca_certificate;
   }
-  // "https://127.0.0.1:PORT" + path.
-  [[nodiscard]] std::string url(std::string_view path) const;
+  // "https://HOST:PORT" + path; a HOST other than 127.0.0.1 needs the client's host mapping.
+  [[nodiscard]] std::string url(std::string_view path,
+                                std::string_view host = "127.0.0.1") const;
   // The manifest location the updater is pointed at.
   [[nodiscard]] std::string endpoint() const { return url("/files/latest.json"); }
 

@@ -3,9 +3,9 @@
 #include "framework/plugins/updater/limits.h"
 #include "framework/plugins/updater/package_verification.h"
 #include "framework/plugins/updater/release_check.h"
-#include "tests/fixtures/servers/tls_fixture_server.h"
 #include "tests/unit/updater/base64_support.h"
 #include "tests/unit/updater/minisign_tool.h"
+#include "tests/unit/updater/release_fixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,16 +26,16 @@ const Platform kWindows{.os = "windows", .arch = "x86_64", .installer_kind = "ns
 class ReleaseServer : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto tls = zanto::test::TlsFixtureServer::start();
-    ASSERT_TRUE(tls) << tls.error();
-    tls_.emplace(std::move(*tls));
+    auto release = testing::ReleaseFixture::start();
+    ASSERT_TRUE(release) << release.error();
+    release_.emplace(std::move(*release));
   }
 
   [[nodiscard]] http::Client client(http::ClientSettings settings) const {
     // A failed test must not wait for the updater's long time-outs.
     settings.total_timeout = std::chrono::seconds(20);
     http::TransportOverrides overrides;
-    overrides.extra_ca_file = tls_->certificates.ca_certificate;
+    overrides.extra_ca_file = release_->ca_file();
     overrides.host_mappings = {{.host = std::string(kTestHostName), .address = "127.0.0.1"}};
     auto made = http::Client::create(std::move(settings), std::move(overrides));
     if (!made) {
@@ -53,20 +53,16 @@ protected:
   }
 
   [[nodiscard]] std::string url(std::string_view path) const {
-    return tls_->server.https_url(kTestHostName, path);
+    return release_->url(path, kTestHostName);
   }
 
   // Stores a file that the server then answers with `status`.
   void store(std::string_view name, std::string body, int status = 200) const {
-    http::Request put;
-    put.method = "PUT";
-    put.url = url("/files/" + std::string(name) + "?status=" + std::to_string(status));
-    put.body = std::move(body);
-    const auto answer = client(http::ClientSettings{}).send(put);
-    ASSERT_TRUE(answer && answer->status == 200) << "could not store " << name;
+    const auto stored = release_->store(name, std::move(body), status);
+    ASSERT_TRUE(stored) << stored.error();
   }
 
-  std::optional<zanto::test::TlsFixtureServer> tls_;
+  std::optional<testing::ReleaseFixture> release_;
 };
 
 // The request's headers as /echo.json reports them.
@@ -220,10 +216,10 @@ TEST_F(ReleaseServer, ClientsWithoutTheUpdatersCapAreRefused) {
 }
 
 TEST_F(ReleaseServer, FoundUpdateDownloadsAndVerifies) {
-  auto keys = testing::make_minisign_key_pair(tls_->folder.path(), "release");
+  auto keys = testing::make_minisign_key_pair(release_->folder(), "release");
   ASSERT_TRUE(keys) << keys.error();
   const std::string package(70000, '\x7f');
-  auto signature = testing::minisign_sign(*keys, tls_->folder.path(), package,
+  auto signature = testing::minisign_sign(*keys, release_->folder(), package,
                                           testing::SignatureForm::Prehashed, "version:1.2.0");
   ASSERT_TRUE(signature) << signature.error();
   store("package.zip", package);
