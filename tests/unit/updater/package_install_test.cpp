@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/servers/folder_snapshot.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/run_and_capture.h"
 #include "tests/support/temp_dir_test.h"
 #include "tests/unit/updater/zip_builder.h"
 
@@ -56,6 +57,31 @@ TEST_F(PackageInstall, UnpacksBesideTheOldVersionAndSwitches) {
   EXPECT_FALSE(fs::exists(before)) << "the old version stays behind";
   const auto mode = fs::status(installed->program).permissions();
   EXPECT_EQ(mode & fs::perms::owner_exec, fs::perms::owner_exec);
+}
+
+// The release packer (scripts/pack_linux_package.py, run by the `linux-package` target) makes
+// packages this installer accepts, with the program executable.
+TEST_F(PackageInstall, InstallsWhatTheReleasePackerMakes) {
+  const auto tree = folder() / "tree";
+  fs::create_directories(tree / "bin");
+  fs::create_directories(tree / "share/empty");
+  std::ofstream(tree / "bin/zanto-desktop") << "packed program";
+  fs::permissions(tree / "bin/zanto-desktop", fs::perms::owner_all | fs::perms::group_read |
+                                                   fs::perms::group_exec);
+  std::ofstream(tree / "share/data.txt") << "packed data";
+  const auto package = folder() / "package.zip";
+  const auto packed = zanto::test::run_and_capture(
+      {ZANTO_PYTHON, ZANTO_PACK_LINUX_PACKAGE, tree.string(), package.string()});
+  ASSERT_EQ(packed.exit_code, 0) << packed.standard_output << packed.standard_error;
+
+  auto installed = install_package("1.2.0", file_contents(package));
+  ASSERT_TRUE(installed) << installed.error().description;
+  const auto current = location().root / "current";
+  EXPECT_EQ(file_contents(current / "bin/zanto-desktop"), "packed program");
+  EXPECT_EQ(fs::status(current / "bin/zanto-desktop").permissions(),
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_EQ(file_contents(current / "share/data.txt"), "packed data");
+  EXPECT_TRUE(fs::is_directory(current / "share/empty"));
 }
 
 TEST_F(PackageInstall, RestartsThroughThePrefixsBinLinkWhereTheInstallStepMadeOne) {
