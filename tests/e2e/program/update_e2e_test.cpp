@@ -232,6 +232,16 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
 
   const auto old_channels = held_channels(program.pid());
   ASSERT_FALSE(old_channels.empty());
+  // The exec'd program does not wait for its old self's children, so those that ended stay as
+  // zombies; only the living count.
+  const auto helpers = [&] {
+    const auto living = [&](const char* name) {
+      return std::ranges::count_if(descendants_named(program.pid(), name),
+                                   [](pid_t pid) { return !has_ended(pid); });
+    };
+    return std::pair{living("WebKitWebProces"), living("WebKitNetworkPr")};
+  };
+  const auto helpers_before = helpers();
   ASSERT_TRUE(app.post("/control/action?name=update_install", kAnswer));
   // The same process, replaced by the new version: its page starts again and answers.
   ASSERT_EQ(started_version(app, 1), kNewVersion);
@@ -246,6 +256,10 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   EXPECT_EQ(fs::canonical(proc / "exe"), fs::canonical(root() / kNewVersion / "bin/zanto-desktop"));
   EXPECT_EQ(file_contents(proc / "cmdline"), command_line) << "started again as the user started it";
   EXPECT_EQ(run(app, "app_info")["value"].value("version", ""), kNewVersion);
+  // The old version's WebKit processes end with it instead of running on beside the new ones.
+  EXPECT_TRUE(wait_until([&] { return helpers() == helpers_before; }, kAnswer))
+      << "web processes before " << helpers_before.first << ", now " << helpers().first
+      << "; network processes before " << helpers_before.second << ", now " << helpers().second;
   // The new version holds the single-instance lock and socket: a later launch hands its link
   // over and ends.
   auto second = start_installed({}, {"zanto-desktop://open?path=%2Fhanded%2Fover"});
