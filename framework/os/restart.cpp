@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fw::os {
@@ -57,6 +60,25 @@ std::string restart_as(const std::string& program) {
 
 std::string restart_self() {
   return restart_as("/proc/self/exe");
+}
+
+void reap_children_of_earlier_self() {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t child = 0; list >> child;)
+      children.push_back(child);
+  }
+  if (children.empty())
+    return;
+  // Each pid stays this process's child until waited for, so it cannot name anyone else; waiting
+  // for these pids alone leaves the children started later to their owners.
+  std::thread([children] {
+    for (const pid_t child : children)
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+  }).detach();
 }
 
 } // namespace fw::os

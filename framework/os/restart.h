@@ -20,4 +20,10 @@ namespace fw::os {
 // restart_as with this very program.
 [[nodiscard]] std::string restart_self();
 
+// A process started by restart_as inherits the children of the one it replaced (WebKit's helper
+// processes), which end once their connections close; nobody would wait for them, so they would
+// stay as zombies. Call once at start, before starting any child: waits for every child that
+// exists now on a background thread of its own.
+void reap_children_of_earlier_self();
+
 } // namespace fw::os

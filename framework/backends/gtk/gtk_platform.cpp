@@ -7,6 +7,7 @@
 #include "framework/backends/gtk/notifier.h"
 #include "framework/backends/gtk/opener.h"
 #include "framework/backends/gtk/xdg_directories.h"
+#include "framework/os/restart.h"
 
 #include <gtk/gtk.h>
 #include <system_error>
@@ -304,6 +305,8 @@ void GtkPlatform::start_download(WebKitDownload* download) {
 }
 
 std::unique_ptr<Platform> create_platform() {
+  // Before WebKit starts a helper process of its own.
+  os::reap_children_of_earlier_self();
   return std::make_unique<GtkPlatform>();
 }
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <memory>
 #include <set>
 
@@ -232,14 +233,10 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
 
   const auto old_channels = held_channels(program.pid());
   ASSERT_FALSE(old_channels.empty());
-  // The exec'd program does not wait for its old self's children, so those that ended stay as
-  // zombies; only the living count.
+  // Zombies count too: the new version waits for its old self's helpers.
   const auto helpers = [&] {
-    const auto living = [&](const char* name) {
-      return std::ranges::count_if(descendants_named(program.pid(), name),
-                                   [](pid_t pid) { return !has_ended(pid); });
-    };
-    return std::pair{living("WebKitWebProces"), living("WebKitNetworkPr")};
+    return std::pair{descendants_named(program.pid(), "WebKitWebProces").size(),
+                     descendants_named(program.pid(), "WebKitNetworkPr").size()};
   };
   const auto helpers_before = helpers();
   ASSERT_TRUE(app.post("/control/action?name=update_install", kAnswer));
@@ -256,7 +253,7 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   EXPECT_EQ(fs::canonical(proc / "exe"), fs::canonical(root() / kNewVersion / "bin/zanto-desktop"));
   EXPECT_EQ(file_contents(proc / "cmdline"), command_line) << "started again as the user started it";
   EXPECT_EQ(run(app, "app_info")["value"].value("version", ""), kNewVersion);
-  // The old version's WebKit processes end with it instead of running on beside the new ones.
+  // The old version's WebKit processes end with it and are waited for, not left as zombies.
   EXPECT_TRUE(wait_until([&] { return helpers() == helpers_before; }, kAnswer))
       << "web processes before " << helpers_before.first << ", now " << helpers().first
       << "; network processes before " << helpers_before.second << ", now " << helpers().second;
@@ -333,6 +330,10 @@ struct InterruptedCase {
   const char* step;
   const char* version_after;
 };
+
+void PrintTo(const InterruptedCase& c, std::ostream* out) {
+  *out << "killed after " << c.step;
+}
 
 class InterruptedUpdate : public InstalledUpdate,
                           public ::testing::WithParamInterface<InterruptedCase> {};

@@ -108,6 +108,20 @@ TEST(RestartAs, PassesOnOnlyTheStandardStreams) {
   EXPECT_EQ(said, "done\n");
 }
 
+// What a restarted process finds: a child of its earlier self that ends with nobody waiting.
+TEST(ReapChildrenOfEarlierSelf, LeavesNoZombie) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    ::_exit(0);
+  reap_children_of_earlier_self();
+  const fs::path entry = "/proc/" + std::to_string(child);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fs::exists(entry) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(fs::exists(entry)) << "the child stayed as a zombie";
+}
+
 // Sets (or, with nullptr, unsets) one variable for a scope.
 class ScopedEnv {
 public:
