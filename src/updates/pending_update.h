@@ -6,10 +6,10 @@
 // thread. lock() blocks while another thread holds the slot; holders keep it only to put or take
 // an update, never across a network wait.
 
+#include "framework/core/guarded.h"
 #include "framework/plugins/updater/updater.h"
 
 #include <expected>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,42 +17,30 @@ namespace zanto {
 
 inline constexpr std::string_view kUpdateStateUnavailable = "Update state unavailable";
 
-class PendingUpdate;
-
-// One holding of the slot. When the holder is left by an exception (a holder that failed
-// midway), the slot stays broken for the rest of the run, as its content may be half-written.
 class UpdateSlot {
 public:
-  UpdateSlot(UpdateSlot&&) noexcept = default;
-  UpdateSlot& operator=(UpdateSlot&&) = delete;
-  UpdateSlot(const UpdateSlot&) = delete;
-  ~UpdateSlot();
-
   // Replaces whatever the slot held.
-  void put(fw::Update update);
+  void put(fw::Update update) { update_.emplace(std::move(update)); }
   // Empties the slot and answers what it held.
-  [[nodiscard]] std::optional<fw::Update> take();
-  [[nodiscard]] bool empty() const;
+  [[nodiscard]] std::optional<fw::Update> take() { return std::exchange(update_, std::nullopt); }
+  [[nodiscard]] bool empty() const { return !update_.has_value(); }
 
 private:
-  friend class PendingUpdate;
-  UpdateSlot(PendingUpdate& owner, std::unique_lock<std::mutex> lock) noexcept;
-
-  PendingUpdate* owner_;
-  std::unique_lock<std::mutex> lock_;
-  int exceptions_at_entry_;
+  std::optional<fw::Update> update_;
 };
 
 class PendingUpdate {
 public:
-  // kUpdateStateUnavailable when an earlier holder failed while holding the slot.
-  [[nodiscard]] std::expected<UpdateSlot, std::string> lock();
+  // kUpdateStateUnavailable when an earlier holder failed while holding the slot (its content
+  // may be half-written).
+  [[nodiscard]] std::expected<fw::Guarded<UpdateSlot>::Hold, std::string> lock() {
+    if (auto hold = slot_.lock())
+      return std::move(*hold);
+    return std::unexpected(std::string(kUpdateStateUnavailable));
+  }
 
 private:
-  friend class UpdateSlot;
-  std::mutex mutex_;
-  std::optional<fw::Update> update_; // guarded by mutex_
-  bool broken_ = false;              // guarded by mutex_
+  fw::Guarded<UpdateSlot> slot_;
 };
 
 } // namespace zanto

@@ -34,7 +34,7 @@ fw::Result<UpdateCheckResult> check_for_update(const fw::AppHandle& app) {
   auto slot = app.state<PendingUpdate>().lock();
   if (!slot)
     return fw::fail(slot.error());
-  slot->put(std::move(**found));
+  (*slot)->put(std::move(**found));
   return UpdateCheckResult{true, version};
 }
 

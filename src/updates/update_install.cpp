@@ -13,7 +13,7 @@ fw::Result<fw::Json> update_install(const fw::CallingWindow& window, const fw::A
     auto slot = app.state<PendingUpdate>().lock();
     if (!slot)
       return fw::fail(slot.error());
-    update = slot->take();
+    update = (*slot)->take();
   }
   if (!update)
     return fw::fail(std::string(kNoUpdateIsReady));

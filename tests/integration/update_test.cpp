@@ -174,7 +174,7 @@ protected:
   }
   bool slot_empty() {
     auto slot = app().state<PendingUpdate>().lock();
-    return slot && slot->empty();
+    return slot && (*slot)->empty();
   }
   std::size_t update_events() { return page().events("main").size(); }
   void break_pending_update() {
@@ -264,11 +264,11 @@ TEST_F(UpdateFlow, ANewerReleaseIsAnnouncedAndKeptOncePerFindingCheck) {
   {
     auto slot = app().state<PendingUpdate>().lock();
     ASSERT_TRUE(slot);
-    auto update = slot->take();
+    auto update = (*slot)->take();
     ASSERT_TRUE(update);
     EXPECT_EQ(update->version(), "1.2.0");
-    EXPECT_TRUE(slot->empty());
-    slot->put(std::move(*update));
+    EXPECT_TRUE((*slot)->empty());
+    (*slot)->put(std::move(*update));
   }
   // A later check that finds nothing, or fails, leaves it there.
   store("latest.json", "", 204);
@@ -524,7 +524,7 @@ TEST_F(UpdateFlow, WithoutTheUpdaterNothingIsAskedAndNothingFound) {
     EXPECT_EQ(serialize_update_check_result(*result), R"({"available":false,"version":null})");
     auto slot = bare.app().state<PendingUpdate>().lock();
     ASSERT_TRUE(slot);
-    EXPECT_TRUE(slot->empty());
+    EXPECT_TRUE((*slot)->empty());
   }
   EXPECT_EQ(requests("latest.json"), 0);
 }

@@ -2,27 +2,24 @@
 
 namespace zanto {
 
-bool AuthOutbox::with_slot(const std::function<void(std::optional<Entry>&)>& change) {
-  std::lock_guard lock(mutex_);
-  if (broken_)
-    return false;
-  try {
-    change(slot_);
-  } catch (...) {
-    broken_ = true;
-    return false;
-  }
-  return true;
-}
+// Neither put nor take lets a failure out: the failing holder has already broken the outbox,
+// which is all its callers need to know.
 
 void AuthOutbox::put(AuthResult result) {
-  with_slot([&](std::optional<Entry>& slot) { slot = Entry{clock_(), std::move(result)}; });
+  try {
+    if (auto slot = slot_.lock())
+      **slot = Entry{clock_(), std::move(result)};
+  } catch (...) {
+  }
 }
 
 std::optional<AuthResult> AuthOutbox::take() {
   std::optional<Entry> taken;
-  if (!with_slot([&](std::optional<Entry>& slot) { taken = std::exchange(slot, std::nullopt); }))
-    return std::nullopt;
+  try {
+    if (auto slot = slot_.lock())
+      taken = std::exchange(**slot, std::nullopt);
+  } catch (...) {
+  }
   if (!taken || clock_() - taken->at >= kAuthResultLifetime)
     return std::nullopt;
   return std::move(taken->result);

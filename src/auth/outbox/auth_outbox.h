@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/core/guarded.h"
 #include "src/auth/outbox/auth_result.h"
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 namespace zanto {
@@ -18,9 +18,9 @@ inline constexpr std::chrono::seconds kAuthResultLifetime{600};
 // answers the result only while fewer than kAuthResultLifetime have passed since its put. Tokens
 // live here in memory only.
 //
-// Thread contract: one instance, shared, used from any thread. The mutex is held only to swap
-// the slot. When a holder fails while holding it, the outbox is broken for the rest of the run:
-// put drops its result and take answers nothing.
+// Thread contract: one instance, shared, used from any thread. The slot is held only to swap it.
+// When a holder fails while holding it, the outbox is broken for the rest of the run: put drops
+// its result and take answers nothing.
 class AuthOutbox {
 public:
   explicit AuthOutbox(MonotonicClock clock = std::chrono::steady_clock::now)
@@ -34,13 +34,8 @@ private:
     std::chrono::steady_clock::time_point at;
     AuthResult result;
   };
-  // Runs `change` on the slot under the mutex; false when the outbox is (or becomes) broken.
-  bool with_slot(const std::function<void(std::optional<Entry>&)>& change);
-
   MonotonicClock clock_;
-  std::mutex mutex_;
-  std::optional<Entry> slot_; // guarded by mutex_
-  bool broken_ = false;       // guarded by mutex_
+  fw::Guarded<std::optional<Entry>> slot_;
 };
 
 } // namespace zanto

@@ -5,26 +5,8 @@
 #include "src/auth/service/token_response.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace zanto::auth {
-
-SessionLock::SessionLock(AuthService& service, std::unique_lock<std::mutex> lock) noexcept
-    : service_(&service), lock_(std::move(lock)), exceptions_at_entry_(std::uncaught_exceptions()) {
-}
-
-SessionLock::~SessionLock() {
-  if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_at_entry_)
-    service_->session_broken_ = true;
-}
-
-std::uint64_t SessionLock::value() const noexcept {
-  return service_->session_;
-}
-
-void SessionLock::advance() noexcept {
-  ++service_->session_;
-}
 
 fw::http::ClientSettings AuthService::http_settings() {
   fw::http::ClientSettings settings;
@@ -54,10 +36,9 @@ AuthService::create(fw::http::TransportOverrides overrides) {
 #endif
 
 std::expected<SessionLock, std::string> AuthService::lock_session() {
-  std::unique_lock lock(session_mutex_);
-  if (session_broken_)
-    return std::unexpected(std::string(kSessionUnavailable));
-  return SessionLock(*this, std::move(lock));
+  if (auto hold = session_.lock())
+    return std::move(*hold);
+  return std::unexpected(std::string(kSessionUnavailable));
 }
 
 } // namespace zanto::auth

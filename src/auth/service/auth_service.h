@@ -1,39 +1,28 @@
 #pragma once
 
+#include "framework/core/guarded.h"
 #include "framework/http/client.h"
 
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace zanto::auth {
 
-class AuthService;
-
-// One holding of the session lock. The counter may be read and advanced while it lives. When the
-// holder is left by an exception (a holder that failed midway), the lock stays broken for the
-// rest of the run, as the counter may no longer say what happened.
-class SessionLock {
+// The sign-in session counter (0 at start): begin, cancel and sign-out advance it, and a
+// completion compares it with what it was when the completion started.
+class SessionCounter {
 public:
-  SessionLock(SessionLock&&) noexcept = default;
-  SessionLock& operator=(SessionLock&&) = delete;
-  SessionLock(const SessionLock&) = delete;
-  ~SessionLock();
-
-  [[nodiscard]] std::uint64_t value() const noexcept;
+  [[nodiscard]] std::uint64_t value() const noexcept { return value_; }
   // Adds 1: a completion that started before this no longer matches.
-  void advance() noexcept;
+  void advance() noexcept { ++value_; }
 
 private:
-  friend class AuthService;
-  SessionLock(AuthService& service, std::unique_lock<std::mutex> lock) noexcept;
-
-  AuthService* service_;
-  std::unique_lock<std::mutex> lock_;
-  int exceptions_at_entry_;
+  std::uint64_t value_ = 0;
 };
+
+using SessionLock = fw::Guarded<SessionCounter>::Hold;
 
 // Sign-in's shared state: the HTTP client of the token and key-set requests, and the session
 // counter (0 at start) that begin, cancel and sign-out advance and a completion compares.
@@ -66,16 +55,13 @@ public:
     return http_;
   }
 
-  // Takes the session lock; kSessionUnavailable when an earlier holder failed while holding it.
+  // Takes the session lock; kSessionUnavailable when an earlier holder failed while holding it
+  // (the counter may no longer say what happened).
   [[nodiscard]] std::expected<SessionLock, std::string> lock_session();
 
 private:
-  friend class SessionLock;
-
   fw::http::Client http_;
-  std::mutex session_mutex_;
-  std::uint64_t session_ = 0;   // guarded by session_mutex_
-  bool session_broken_ = false; // guarded by session_mutex_
+  fw::Guarded<SessionCounter> session_;
 };
 
 } // namespace zanto::auth

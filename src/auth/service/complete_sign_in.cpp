@@ -42,7 +42,7 @@ std::variant<TakenLogin, SignInCompletion> take_pending_login(AuthService& servi
     return failure(removed.error());
   if (!code)
     return failure(callback_error_message(code.error()));
-  return TakenLogin{std::move(*code), std::move(**pending), session->value()};
+  return TakenLogin{std::move(*code), std::move(**pending), (*session)->value()};
 }
 
 } // namespace
@@ -73,7 +73,7 @@ SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
     auto session = service.lock_session();
     if (!session)
       return failure(session.error());
-    if (session->value() != session_at_start)
+    if ((*session)->value() != session_at_start)
       return failure(std::string(kSignInCancelled));
   }
   if (!tokens->refresh_token)

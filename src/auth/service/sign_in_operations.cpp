@@ -40,7 +40,7 @@ std::expected<void, std::string> begin_sign_in(AuthService& service, const SignI
     auto session = service.lock_session();
     if (!session)
       return std::unexpected(session.error());
-    session->advance();
+    (*session)->advance();
     if (auto saved = store.save(service_name, kPendingLoginEntry, *login); !saved)
       return saved;
   }
@@ -72,7 +72,7 @@ std::expected<void, std::string> end_sign_in(AuthService& service, const SignInS
     auto session = service.lock_session();
     if (!session)
       return std::unexpected(session.error());
-    session->advance();
+    (*session)->advance();
     if (delete_under_lock)
       return delete_pending();
   }

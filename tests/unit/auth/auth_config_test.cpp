@@ -155,13 +155,13 @@ TEST(AuthService, SessionCounterStartsAtZeroAndAdvancesUnderTheLock) {
   {
     auto lock = (*service)->lock_session();
     ASSERT_TRUE(lock) << lock.error();
-    EXPECT_EQ(lock->value(), 0u);
-    lock->advance();
-    lock->advance();
+    EXPECT_EQ((*lock)->value(), 0u);
+    (*lock)->advance();
+    (*lock)->advance();
   }
   auto lock = (*service)->lock_session();
   ASSERT_TRUE(lock) << lock.error();
-  EXPECT_EQ(lock->value(), 2u);
+  EXPECT_EQ((*lock)->value(), 2u);
 }
 
 TEST(AuthService, AHolderThatFailsBreaksTheSessionLockForGood) {
@@ -183,7 +183,7 @@ TEST(AuthService, AHolderThatFailsBreaksTheSessionLockForGood) {
       {
         auto lock = (*service)->lock_session();
         ASSERT_TRUE(lock);
-        lock->advance();
+        (*lock)->advance();
         throw std::runtime_error("holder failed");
       },
       std::runtime_error);
