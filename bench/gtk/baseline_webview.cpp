@@ -1,11 +1,16 @@
 // The floor the program is measured against: one bare WebKitGTK window loading a URL, with a
 // script message handler "bench" that answers at once (for the invoke round-trip baseline).
-//   gtk_baseline_webview URL
+//   gtk_baseline_webview URL [WIDTHxHEIGHT]   (800x600 unless given)
+#include <cstdio>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !gtk_init_check(nullptr, nullptr))
+  int width = 800;
+  int height = 600;
+  if (argc == 3 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2)
+    return 2;
+  if (argc < 2 || argc > 3 || width < 1 || height < 1 || !gtk_init_check(nullptr, nullptr))
     return 2;
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench", nullptr);
@@ -19,7 +24,7 @@ int main(int argc, char** argv) {
                    }),
                    nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

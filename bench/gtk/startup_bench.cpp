@@ -55,6 +55,9 @@ struct RunFigures {
   std::optional<double> load_ms;
   std::optional<double> rss_mb;
   std::string rss_by_process; // "NAME×COUNT MB, …"
+  // After the invoke runs: a bare window's UI process only starts JavaScriptCore for its first
+  // script message, which the shell's loader has sent before the idle reading.
+  std::optional<double> rss_after_invoke_mb;
   std::map<std::string, InvokeFigures> invoke; // by case name
 };
 
@@ -140,6 +143,8 @@ RunFigures run_once(const std::string& host, int port, const Contender& contende
           figures.invoke[entry.value("name", "")] =
               InvokeFigures{entry.value("p50Ms", -1.0), entry.value("p99Ms", -1.0),
                             entry.value("perSecond", -1.0)};
+    if (!figures.invoke.empty())
+      figures.rss_after_invoke_mb = static_cast<double>(tree_rss_kb(program->pid())) / 1024.0;
   } else {
     std::fprintf(stderr, "%s: the page did not report its load\n", contender.name.c_str());
   }
@@ -160,6 +165,7 @@ struct Summary {
   double page_request_ms = -1;
   double load_ms = -1;
   double rss_mb = -1;
+  double rss_after_invoke_mb = -1;
   std::map<std::string, InvokeFigures> invoke;
   std::size_t runs = 0;
 };
@@ -170,6 +176,7 @@ Summary summarise(const std::vector<RunFigures>& runs) {
   std::vector<double> page_requests;
   std::vector<double> loads;
   std::vector<double> memory;
+  std::vector<double> memory_after_invoke;
   std::map<std::string, std::vector<InvokeFigures>> invoke;
   for (const auto& run : runs) {
     if (run.probe_ms)
@@ -180,6 +187,8 @@ Summary summarise(const std::vector<RunFigures>& runs) {
       loads.push_back(*run.load_ms);
     if (run.rss_mb)
       memory.push_back(*run.rss_mb);
+    if (run.rss_after_invoke_mb)
+      memory_after_invoke.push_back(*run.rss_after_invoke_mb);
     for (const auto& [name, figures] : run.invoke)
       invoke[name].push_back(figures);
   }
@@ -187,6 +196,7 @@ Summary summarise(const std::vector<RunFigures>& runs) {
   summary.page_request_ms = median(page_requests);
   summary.load_ms = median(loads);
   summary.rss_mb = median(memory);
+  summary.rss_after_invoke_mb = median(memory_after_invoke);
   summary.runs = loads.size();
   for (const auto& [name, list] : invoke) {
     std::vector<double> p50, p99, rate;
@@ -248,6 +258,13 @@ void print_table(const std::vector<Contender>& contenders, const std::vector<Sum
   std::printf(" |\n| total RSS of all processes, 3 s after load");
   for (const auto& s : summaries)
     std::printf(" | %.0f MB", s.rss_mb);
+  std::printf(" |\n| total RSS after the invoke runs");
+  for (const auto& s : summaries) {
+    if (s.rss_after_invoke_mb < 0)
+      std::printf(" | ");
+    else
+      std::printf(" | %.0f MB", s.rss_after_invoke_mb);
+  }
   std::printf(" |\n| sequential invoke round trip p50 / p99");
   for (const auto& s : summaries)
     std::printf(" | %s", invoke_cell(s, "latency").c_str());
@@ -276,6 +293,9 @@ void print_goals(const std::vector<Contender>& contenders, const std::vector<Sum
   const double extra_mb = shell.rss_mb - bare.rss_mb;
   std::printf("- total RSS: bare window %+.0f MB (goal ≤ +15 MB): %s\n", extra_mb,
               verdict(extra_mb <= 15));
+  if (shell.rss_after_invoke_mb > 0 && bare.rss_after_invoke_mb > 0)
+    std::printf("  (after the invoke runs, both having used their script messages: %+.0f MB)\n",
+                shell.rss_after_invoke_mb - bare.rss_after_invoke_mb);
   const auto raw = bare.invoke.find("raw script message");
   if (raw == bare.invoke.end())
     return;
@@ -309,8 +329,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "note: WEBKIT_DISABLE_COMPOSITING_MODE is not set; run_session.sh sets "
                          "it\n");
 
+  // ZANTO_BENCH_BARE_SIZE=WIDTHxHEIGHT sizes the bare window (800x600 unless set), say as the
+  // shell's main window (1440x900), to tell the window size's share of the memory apart.
+  std::vector<std::string> bare{ZANTO_BENCH_BASELINE, url + "/"};
+  if (const char* size = std::getenv("ZANTO_BENCH_BARE_SIZE"); size && *size)
+    bare.emplace_back(size);
   std::vector<Contender> contenders{{"the shell", {program_path()}},
-                                    {"a bare WebKitGTK window", {ZANTO_BENCH_BASELINE, url + "/"}}};
+                                    {"a bare WebKitGTK window", bare}};
   // Another build of the program (say, of the main branch) as one more column, for a before and
   // after in one run.
   if (const char* before = std::getenv("ZANTO_BENCH_OTHER_PROGRAM"); before && *before)
@@ -331,10 +356,11 @@ int main(int argc, char** argv) {
     for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
       const std::size_t which = (turn + static_cast<std::size_t>(round)) % contenders.size();
       auto figures = run_once(host, port, contenders[which]);
-      std::printf("round %2d  %-24s probe %7.1f  page request %7.1f  load %7.1f ms  RSS %6.1f MB",
+      std::printf("round %2d  %-24s probe %7.1f  page request %7.1f  load %7.1f ms  RSS %6.1f MB "
+                  "(after invokes %6.1f)",
                   round + 1, contenders[which].name.c_str(), figures.probe_ms.value_or(-1),
                   figures.page_request_ms.value_or(-1), figures.load_ms.value_or(-1),
-                  figures.rss_mb.value_or(-1));
+                  figures.rss_mb.value_or(-1), figures.rss_after_invoke_mb.value_or(-1));
       for (const auto& [name, f] : figures.invoke)
         std::printf("  %s %.3f/%.2f ms %.1f k/s", name.c_str(), f.p50_ms, f.p99_ms,
                     f.per_second / 1000.0);
