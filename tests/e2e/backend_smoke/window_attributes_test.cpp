@@ -41,11 +41,14 @@ TEST_F(WindowAttributesTest, FloatingBarIsTransparentAboveEverythingAndKeepsItsS
   };
   std::vector<Seen> seen;
   std::thread reader;
+  // Found once: a search by name while the window manager handles a resize can miss it.
+  std::string id;
   // Reads the window from outside the process, off the loop, once it has the height the test
   // set (or a few seconds have passed: the X server applies a resize in its own time).
   const auto read_window = [&](const std::string& height, std::function<void()> next) {
     reader = std::thread([&, height, next] {
-      const std::string id = window_id("Floating bar");
+      if (id.empty())
+        id = window_id("Floating bar");
       Seen s;
       if (!id.empty()) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
