@@ -71,9 +71,14 @@ form.addEventListener("submit", (event) => {
 });
 
 // The shell shows and focuses the window; a text left from last time is selected for replacing.
-window.addEventListener("focus", () => {
+function takeFocus() {
   field.focus();
   field.select();
-});
+}
+
+window.addEventListener("focus", takeFocus);
 
 update();
+
+// The bar's page loads when it is first shown, so the focus may have arrived before this ran.
+if (document.hasFocus()) takeFocus();

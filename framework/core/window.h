@@ -46,6 +46,10 @@ struct WindowSpec {
   bool shadow = true;
   bool focused = true;
   Visibility visibility = Visibility::Shown;
+  // A window built hidden with this set loads its page only when it is first shown or navigated:
+  // no page process runs for a window the user may never open. A backend without page processes
+  // may load at once.
+  bool load_when_first_shown = false;
   // Empty: the webview's own.
   std::string user_agent;
   bool background_throttling = true;

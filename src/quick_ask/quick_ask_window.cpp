@@ -31,6 +31,9 @@ fw::Result<> create_quick_ask_window(const fw::AppHandle& app) {
   spec.skip_taskbar = true;
   spec.resizable = false;
   spec.visibility = fw::Visibility::Hidden;
+  // Most runs never open the bar: its page process would hold well over 100 MB and compete with
+  // the web app's first load.
+  spec.load_when_first_shown = true;
   spec.shadow = false;
   spec.visible_on_all_workspaces = true;
   spec.on_navigation = [local = app.local_page_origin()](const std::string& url) {

@@ -65,7 +65,9 @@ WebWindow::WebWindow(const WindowSpec& spec, WebContext& context, PlatformHost& 
   gtk_widget_show_all(box_);
   if (spec_.visibility == Visibility::Hidden)
     lay_out_while_hidden(spec_.inner_size);
-  webkit_web_view_load_uri(view_, spec_.url.c_str());
+  load_pending_ = spec_.load_when_first_shown && spec_.visibility == Visibility::Hidden;
+  if (!load_pending_)
+    webkit_web_view_load_uri(view_, spec_.url.c_str());
   if (spec_.visibility == Visibility::Shown)
     (void)show();
 }
@@ -177,7 +179,13 @@ void WebWindow::set_menu(const std::optional<Menu>& menu, MenuActions actions) {
   gtk_box_pack_start(GTK_BOX(box_), menu_->widget(), FALSE, FALSE, 0);
 }
 
+void WebWindow::load_if_pending() {
+  if (std::exchange(load_pending_, false))
+    webkit_web_view_load_uri(view_, spec_.url.c_str());
+}
+
 Result<> WebWindow::show() {
+  load_if_pending();
   gtk_widget_show(window_.get());
   return {};
 }
@@ -188,6 +196,7 @@ Result<> WebWindow::hide() {
 }
 
 Result<> WebWindow::set_focus() {
+  load_if_pending();
   gtk_widget_show(window_.get());
   gtk_window_present(window());
   gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -343,6 +352,8 @@ Result<PhysicalPosition> WebWindow::outer_position() {
 }
 
 Result<std::string> WebWindow::current_url() {
+  if (load_pending_)
+    return spec_.url;
   if (!bridge_->document_url().empty())
     return bridge_->document_url();
   const char* uri = webkit_web_view_get_uri(view_);
@@ -350,6 +361,7 @@ Result<std::string> WebWindow::current_url() {
 }
 
 Result<> WebWindow::navigate_impl(const std::string& url) {
+  load_pending_ = false;
   webkit_web_view_load_uri(view_, url.c_str());
   return {};
 }

@@ -83,6 +83,7 @@ private:
   void apply_spec();
   void hold_size(LogicalSize size);
   void lay_out_while_hidden(LogicalSize size);
+  void load_if_pending();
   void connect_signals();
   void connect_view_policy();
 
@@ -97,6 +98,8 @@ private:
   WebKitWebView* view_ = nullptr;  // owned by the box
   std::unique_ptr<PageBridge> bridge_;
   bool minimized_ = false;
+  // Built hidden with load_when_first_shown: spec_.url is not loaded yet.
+  bool load_pending_ = false;
   bool fullscreen_ = false;
   GdkRectangle last_geometry_{};
   std::vector<SignalConnection> connections_;

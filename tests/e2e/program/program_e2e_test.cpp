@@ -258,9 +258,16 @@ TEST_F(ProgramTest, QuickAskBarFloatsOverTheDesktopAndSendsItsTextToTheWebApp) {
     ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
   };
   const auto bar_shown = [] { return shown_bar_geometry().has_value(); };
+  // The bar's page, and so its page process, waits for the bar's first opening.
+  const auto web_processes = [&] {
+    return descendants_named(program.pid(), "WebKitWebProces").size();
+  };
+  EXPECT_TRUE(wait_until([&] { return web_processes() == 1; }, 30s))
+      << web_processes() << " web processes before the bar was ever opened";
   xdotool("mousemove 100 100");
   xdotool("key alt+shift+space");
   ASSERT_TRUE(wait_until(bar_shown, 30s)) << "the shortcut did not show the bar";
+  EXPECT_TRUE(wait_until([&] { return web_processes() == 2; }, 30s)) << web_processes();
   // The screen is 1280 x 800 at scale 1: (1280 - 640) / 2 and 800 - 276.
   const auto geometry = *shown_bar_geometry();
   EXPECT_EQ(geometry.at("X"), 320);
