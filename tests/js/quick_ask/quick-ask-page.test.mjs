@@ -320,8 +320,16 @@ describe('quick ask page', () => {
 
   test('the bar takes the focus when the window gets it, also when empty', async () => {
     await openBar();
+    await page.locator('#prompt').evaluate((field) => field.blur());
     assert.equal((await selection()).focused, false);
     await windowGainsFocus();
+    assert.deepEqual(await selection(), { focused: true, start: 0, end: 0 });
+  });
+
+  test('a bar whose page loads after its window got the focus takes it at once', async () => {
+    // The shell loads the bar's page at its first opening, when the window is already focused.
+    await openBar();
+    assert.equal(await page.evaluate(() => document.hasFocus()), true);
     assert.deepEqual(await selection(), { focused: true, start: 0, end: 0 });
   });
 
