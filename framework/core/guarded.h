@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <expected>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -50,6 +51,14 @@ public:
     if (broken_)
       return std::nullopt;
     return Hold(*this, std::move(lock));
+  }
+
+  // lock(), with `broken` as the error when the guard is broken.
+  template <class E>
+  [[nodiscard]] std::expected<Hold, E> lock_or(E broken) {
+    if (auto hold = lock())
+      return std::move(*hold);
+    return std::unexpected(std::move(broken));
   }
 
 private:

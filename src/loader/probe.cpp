@@ -4,7 +4,7 @@
 #include "src/commands/web_app_origin.h"
 
 #ifdef ZANTO_TEST_BUILD
-#include <mutex>
+#include "src/context/test_seam.h"
 #endif
 
 namespace zanto {
@@ -12,13 +12,7 @@ namespace zanto {
 namespace {
 
 #ifdef ZANTO_TEST_BUILD
-std::mutex g_overrides_mutex;
-ProbeTestOverrides g_overrides;
-
-ProbeTestOverrides current_overrides() {
-  std::lock_guard lock(g_overrides_mutex);
-  return g_overrides;
-}
+TestSeam<ProbeTestOverrides> g_overrides;
 #endif
 
 } // namespace
@@ -73,7 +67,7 @@ fw::Result<fw::Json> probe_web_app(fw::Invocation&) {
   fw::url::Url origin = app_origin();
   std::chrono::milliseconds timeout = kProbeTimeout;
 #ifdef ZANTO_TEST_BUILD
-  const auto overrides = current_overrides();
+  const auto overrides = g_overrides.get();
   if (overrides.origin)
     origin = *overrides.origin;
   if (overrides.timeout)
@@ -87,8 +81,7 @@ fw::Result<fw::Json> probe_web_app(fw::Invocation&) {
 
 #ifdef ZANTO_TEST_BUILD
 void set_probe_test_overrides(ProbeTestOverrides overrides) {
-  std::lock_guard lock(g_overrides_mutex);
-  g_overrides = std::move(overrides);
+  g_overrides.set(std::move(overrides));
 }
 #endif
 

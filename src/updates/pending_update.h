@@ -34,9 +34,7 @@ public:
   // kUpdateStateUnavailable when an earlier holder failed while holding the slot (its content
   // may be half-written).
   [[nodiscard]] std::expected<fw::Guarded<UpdateSlot>::Hold, std::string> lock() {
-    if (auto hold = slot_.lock())
-      return std::move(*hold);
-    return std::unexpected(std::string(kUpdateStateUnavailable));
+    return slot_.lock_or(std::string(kUpdateStateUnavailable));
   }
 
 private:

@@ -1,5 +1,6 @@
 #include "src/updates/spawn_update_check.h"
 
+#include "src/context/test_seam.h"
 #include "src/updates/update_check.h"
 
 #include <memory>
@@ -15,13 +16,7 @@ struct PeriodicUpdateTimer {
 };
 
 #ifdef ZANTO_TEST_BUILD
-std::mutex g_test_wait_mutex;
-UpdateWait g_test_wait;
-
-UpdateWait test_wait() {
-  std::lock_guard lock(g_test_wait_mutex);
-  return g_test_wait;
-}
+TestSeam<UpdateWait> g_test_wait;
 #endif
 
 UpdateWait runtime_wait(const fw::AppHandle& app) {
@@ -54,7 +49,7 @@ void periodic_update_task(fw::WeakAppHandle weak, UpdateWait wait) {
 void spawn_periodic_update_check(const fw::AppHandle& app) {
   UpdateWait wait;
 #ifdef ZANTO_TEST_BUILD
-  wait = test_wait();
+  wait = g_test_wait.get();
 #endif
   if (!wait)
     wait = runtime_wait(app);
@@ -67,8 +62,7 @@ void spawn_update_check(const fw::AppHandle& app) {
 
 #ifdef ZANTO_TEST_BUILD
 void set_update_wait_for_tests(UpdateWait wait) {
-  std::lock_guard lock(g_test_wait_mutex);
-  g_test_wait = std::move(wait);
+  g_test_wait.set(std::move(wait));
 }
 #endif
 

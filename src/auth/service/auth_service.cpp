@@ -36,9 +36,7 @@ AuthService::create(fw::http::TransportOverrides overrides) {
 #endif
 
 std::expected<SessionLock, std::string> AuthService::lock_session() {
-  if (auto hold = session_.lock())
-    return std::move(*hold);
-  return std::unexpected(std::string(kSessionUnavailable));
+  return session_.lock_or(std::string(kSessionUnavailable));
 }
 
 } // namespace zanto::auth
