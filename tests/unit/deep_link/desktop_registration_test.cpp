@@ -1,4 +1,5 @@
 #include "framework/plugins/deep_link/desktop_registration.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -11,14 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using zanto::test::file_contents;
 using zanto::test::TempDir;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 SchemeHandlerEntry entry_for(fs::path executable) {
   return {"test.app", "Test App", std::move(executable), {"zanto-desktop", "other-app"}, "", false};
@@ -96,7 +91,7 @@ TEST(DesktopRegistration, WritesTheFileThenMakesItTheDefaultForEachScheme) {
                                          });
   ASSERT_TRUE(written) << written.error().message;
   EXPECT_EQ(*written, applications / "test.app-url-handler.desktop");
-  EXPECT_EQ(read_file(*written), *desktop_entry_text(entry_for("/opt/test/bin/app")));
+  EXPECT_EQ(file_contents(*written), *desktop_entry_text(entry_for("/opt/test/bin/app")));
   EXPECT_EQ(
       commands,
       (std::vector<std::vector<std::string>>{
@@ -133,7 +128,7 @@ TEST(DesktopRegistration, XdgMimeRecordsTheHandlerAsDefault) {
   auto written = register_scheme_handler(entry_for("/opt/test/bin/app"), *folder);
   ASSERT_TRUE(written) << written.error().message;
 
-  const auto associations = read_file(temp.path() / "config/mimeapps.list");
+  const auto associations = file_contents(temp.path() / "config/mimeapps.list");
   EXPECT_NE(associations.find("x-scheme-handler/zanto-desktop=test.app-url-handler.desktop"),
             std::string::npos)
       << associations;

@@ -1,7 +1,7 @@
 #include "tests/unit/updater/zip_builder.h"
 
-#include <fstream>
-#include <sstream>
+#include "tests/support/file_contents.h"
+
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -45,10 +45,7 @@ std::expected<std::string, std::string> make_zip(const std::filesystem::path& fo
     zip_discard(archive);
     return std::unexpected("zip_close failed");
   }
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  return zanto::test::file_contents(path);
 }
 
 std::vector<ZipItem> program_package(const std::string& program, const std::string& data) {
