@@ -313,7 +313,14 @@ Result<> AppHandle::restart() const {
 }
 
 Result<> AppHandle::restart(const std::filesystem::path& program) const {
-  return core_->platform->restart(program);
+  auto replace_process = core_->platform->prepare_restart(program);
+  if (!replace_process)
+    return std::unexpected(replace_process.error());
+  core_->request_restart(std::move(*replace_process));
+  // Waited for, so that nothing the caller answers afterwards reaches a page: the loop has
+  // ended and drops what is posted to it.
+  (void)run_on_main_and_wait([core = core_] { core->platform->quit(0); });
+  return {};
 }
 
 // ---------------------------------------------------------------- Builder and App
@@ -385,12 +392,32 @@ Result<App> Builder::build(Context context) {
   return app;
 }
 
+namespace {
+
+// Steps 2 to 4 of App::run's end; answers the restart asked for, if any.
+std::function<Result<>()> end_application(std::shared_ptr<AppCore> core) {
+  auto restart = core->take_restart();
+  if (core->runtime.shutdown() == Runtime::Drained::No) {
+    std::fprintf(stderr, "a background task did not stop in time; the program ends around it\n");
+    std::fflush(stderr);
+    // Kept for the rest of the process, past static destruction too: the task may still use it.
+    static auto* const outlived = new std::vector<std::shared_ptr<AppCore>>;
+    outlived->push_back(std::move(core));
+    return restart;
+  }
+  core->release_parts();
+  return restart;
+}
+
+} // namespace
+
 Result<int> App::run() {
-  auto core = core_;
+  std::shared_ptr<AppCore> core = core_;
   core->set_main_thread();
+  core->watch_termination_signals();
   core->set_loop_state(AppCore::LoopState::Running);
   std::optional<Error> setup_error;
-  int code = core->platform->run([core, &setup_error, setup = std::move(setup_hook_)] {
+  int code = core->platform->run([&core, &setup_error, setup = std::move(setup_hook_)] {
     if (!setup)
       return;
     // The program never gets to run without its setup.
@@ -399,13 +426,18 @@ Result<int> App::run() {
       core->platform->quit(kSetupFailedCode);
     }
   });
-  if (setup_error) {
-    core->set_loop_state(AppCore::LoopState::Ended);
-    return std::unexpected(*setup_error);
-  }
-  for (const auto& observer : core->exit_observers->snapshot())
-    observer(AppHandle(core));
+  if (!setup_error)
+    for (const auto& observer : core->exit_observers->snapshot())
+      observer(AppHandle(core));
   core->set_loop_state(AppCore::LoopState::Ended);
+  // The application ends with this call; this frame holds its last reference.
+  core_.reset();
+  auto restart = end_application(std::move(core));
+  if (setup_error)
+    return std::unexpected(*setup_error);
+  if (restart)
+    if (auto restarted = restart(); !restarted)
+      return std::unexpected(restarted.error());
   return code;
 }
 

@@ -181,10 +181,13 @@ public:
                              std::function<void(AppHandle, bool pressed)> handler) const;
 
   // --- lifetime
-  // Ends the event loop; `App::run` returns `code`.
+  // Ends the event loop; `App::run` then ends the application in order (see App::run) and
+  // returns `code`. Returns at once.
   void exit(int code) const;
-  // Replaces this process with a fresh start of the program with the same arguments; returns
-  // only when that fails.
+  // Ends the application as `exit(0)` does and then starts the program again with the same
+  // arguments, in place of this process, once the teardown is over (so the window state is
+  // saved first). Answers once the loop has ended, or at once with the reason when the program
+  // could not be started; nothing ends then.
   [[nodiscard]] Result<> restart() const;
   // The same with another program file, such as a newly installed version of this one.
   [[nodiscard]] Result<> restart(const std::filesystem::path& program) const;
@@ -237,10 +240,25 @@ private:
 
 class App {
 public:
+  // Until `run` returns: `run` ends the application.
   AppHandle handle() const { return AppHandle(core_); }
-  // Runs the event loop on the calling thread until `exit`; answers the exit code. The setup
-  // hook runs once when the loop is ready; a setup error ends the loop at once and is answered
-  // as it is (the exit subscribers do not run then): the program's `main` decides what it means.
+  // Runs the event loop on the calling thread until `exit` (or a termination signal: SIGTERM,
+  // SIGINT and SIGHUP end the loop with 0, see framework/os/termination_signals.h); answers the
+  // exit code. The setup hook runs once when the loop is ready; a setup error ends the loop at
+  // once and is answered as it is (the exit subscribers do not run then): the program's `main`
+  // decides what it means.
+  //
+  // Then the application ends, on this thread, in this order:
+  //   1. the exit subscribers run, while the windows still exist (the window state is saved);
+  //   2. the run time stops: queued tasks and timers are dropped, running tasks are asked to
+  //      stop (HTTP transfers end) and the workers are joined, within Runtime::kShutdownDeadline;
+  //   3. the plug-ins go, newest first (each joins its own threads), then the subscriptions,
+  //      hooks, commands and listeners, then the shared state;
+  //   4. the windows and the platform go with the application's last reference, which this
+  //      thread holds (tasks and plug-in threads hold weak handles);
+  //   5. a restart that was asked for replaces the process; `run` answers only when that fails.
+  // When a task is still running at the deadline of step 2, steps 3 and 4 are skipped: freeing
+  // the application under it would be worse than leaving it to the process's end.
   [[nodiscard]] Result<int> run();
 
 private:

@@ -1,6 +1,7 @@
 #include "framework/core/private/app_core.h"
 
 #include "framework/core/local_origin.h"
+#include "framework/os/termination_signals.h"
 
 #include <future>
 
@@ -16,6 +17,74 @@ AppCore::AppCore(std::unique_ptr<Platform> platform_, Context context_)
 
 AppCore::~AppCore() {
   runtime.shutdown();
+}
+
+namespace {
+// From the first termination signal to the process's end: the run time's deadline plus the
+// rest of the teardown, with room to spare. Past it the signal ends the process unhandled.
+constexpr std::chrono::milliseconds kTerminationLimit{15000};
+} // namespace
+
+void AppCore::watch_termination_signals() {
+  auto watch = os::TerminationWatch::start(
+      // The platform outlives the watch (declared after it), and a task posted after the loop
+      // has ended is dropped.
+      [this](int) { platform->post([this] { platform->quit(0); }); }, kTerminationLimit);
+  if (watch)
+    termination_watch_ = std::move(*watch);
+}
+
+void AppCore::request_restart(std::function<Result<>()> replace_process) {
+  std::lock_guard lock(restart_mutex_);
+  if (!restart_)
+    restart_ = std::move(replace_process);
+}
+
+std::function<Result<>()> AppCore::take_restart() {
+  std::lock_guard lock(restart_mutex_);
+  return std::exchange(restart_, {});
+}
+
+void AppCore::release_parts() {
+  std::vector<std::shared_ptr<Plugin>> plugged;
+  {
+    std::lock_guard lock(plugins_mutex);
+    plugged.swap(plugins);
+  }
+  while (!plugged.empty())
+    plugged.pop_back();
+  window_created_observers->clear();
+  window_event_observers->clear();
+  menu_event_observers->clear();
+  tray_event_observers->clear();
+  exit_observers->clear();
+  menu_event_hook = nullptr;
+  window_event_hook = nullptr;
+  command_handler = nullptr;
+  std::map<std::string, TrayCallbacks> tray_callbacks;
+  {
+    std::lock_guard lock(tray_mutex);
+    tray_callbacks.swap(trays);
+  }
+  tray_callbacks.clear();
+  std::map<std::string, std::function<void(Invocation&)>, std::less<>> commands;
+  {
+    std::lock_guard lock(commands_mutex_);
+    commands.swap(commands_);
+  }
+  commands.clear();
+  std::map<ListenerId, std::pair<std::string, std::function<void(const Json&)>>> listeners;
+  {
+    std::lock_guard lock(native_mutex_);
+    listeners.swap(native_listeners_);
+  }
+  listeners.clear();
+  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_state;
+  {
+    std::lock_guard lock(state_mutex);
+    shared_state.swap(states);
+  }
+  shared_state.clear();
 }
 
 bool AppCore::run_on_main_and_wait(std::function<void()> task) {

@@ -4,6 +4,8 @@
 #include "framework/core/private/app_core.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace fw {
 
@@ -50,17 +52,30 @@ CallingWindow::CallingWindow(const AppHandle& app, std::string label)
     : core_(app.core_), label_(std::move(label)) {}
 
 Result<std::string> CallingWindow::current_url() const {
-  if (!core_)
+  auto core = core_.lock();
+  if (!core)
     return fail("window unavailable");
-  return AppHandle(core_).window(label_).current_url();
+  return AppHandle(std::move(core)).window(label_).current_url();
 }
 
+namespace {
+AppHandle living_app(const std::weak_ptr<AppCore>& weak) {
+  auto core = weak.lock();
+  if (!core) {
+    // A command body runs only while its application lives; anything else is a framework bug.
+    std::fprintf(stderr, "a command ran after its application had ended\n");
+    std::abort();
+  }
+  return AppHandle(std::move(core));
+}
+} // namespace
+
 AppHandle CallingWindow::app() const {
-  return AppHandle(core_);
+  return living_app(core_);
 }
 
 AppHandle Invocation::app() const {
-  return AppHandle(window.core_);
+  return living_app(window.core_);
 }
 
 namespace {

@@ -40,7 +40,9 @@ private:
   Settle settle_;
 };
 
-// The window whose page sent a call.
+// The window whose page sent a call. It does not keep the application alive, so a call waiting
+// in the run time's queue holds none; while a command body runs, the application is there
+// (the run time ends every task before the application goes).
 class CallingWindow {
 public:
   CallingWindow() = default;
@@ -54,7 +56,7 @@ public:
 
 private:
   friend struct Invocation;
-  std::shared_ptr<class AppCore> core_;
+  std::weak_ptr<class AppCore> core_;
   std::string label_;
 };
 

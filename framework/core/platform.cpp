@@ -33,8 +33,13 @@ Result<> Platform::destroy(const std::string& label) {
   return {};
 }
 
-Result<> Platform::restart(const std::filesystem::path& program) {
-  return fail(ErrorKind::Unavailable, "could not restart the program: " + os::restart_as(program));
+Result<std::function<Result<>()>> Platform::prepare_restart(const std::filesystem::path& program) {
+  if (auto ready = os::check_restart_as(program.string()); !ready)
+    return fail(ErrorKind::Unavailable, "could not restart the program: " + ready.error());
+  return [program]() -> Result<> {
+    return fail(ErrorKind::Unavailable,
+                "could not restart the program: " + os::restart_as(program.string()));
+  };
 }
 
 AppDirectories Platform::directories(const std::string& app_identifier) {

@@ -252,10 +252,12 @@ public:
   virtual CredentialStore& credential_store() = 0;
 
   // --- lifetime
-  // Any thread. Replaces this process with `program`, started with this process's arguments;
-  // returns only when that fails. A backend that runs no process of its own (headless) records
-  // the request, ends its loop and answers success.
-  virtual Result<> restart(const std::filesystem::path& program);
+  // Any thread. Checks that `program` can take this process's place and answers how: a function
+  // that App::run calls on the main thread once the application has ended and been torn down
+  // (so it must not use the platform). The default starts `program` with this process's
+  // arguments in place of this process and returns only when that fails. A backend that runs no
+  // process of its own (headless) records the request instead.
+  virtual Result<std::function<Result<>()>> prepare_restart(const std::filesystem::path& program);
 
 protected:
   // The backends' hooks for the calls above; each gets input already checked and normalised.

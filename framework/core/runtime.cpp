@@ -1,8 +1,11 @@
 #include "framework/core/runtime.h"
 
+#include "framework/os/thread_stop.h"
+
 #include <algorithm>
 #include <asio.hpp>
 #include <deque>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,10 +20,19 @@ struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
   std::size_t max_threads;
   std::mutex mutex;
   std::condition_variable wake;
+  // Signalled whenever a worker leaves its loop.
+  std::condition_variable left;
   std::deque<std::function<void()>> queue;
   std::size_t idle = 0;
   std::size_t live = 0;
   bool stopping = false;
+  // Every worker started and not yet joined, and those of them that have left their loop.
+  std::map<std::thread::id, std::thread> threads;
+  std::vector<std::thread::id> finished;
+  // Asked of the running tasks at shutdown (framework/os/thread_stop.h).
+  std::stop_source stop;
+  // The answer of the first shutdown, for later calls.
+  std::optional<Drained> drained;
 
   asio::io_context timers;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> timer_guard;
@@ -30,23 +42,54 @@ struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
       : core_threads(core), max_threads(std::max({max, core, std::size_t{1}})) {}
 
   void spawn(std::function<void()> task) {
-    std::unique_lock lock(mutex);
-    if (stopping)
-      return; // `task` is destroyed on return, after the lock is released
-    queue.push_back(std::move(task));
-    // Idle workers that were woken but have not yet taken a task still count as idle: grow
-    // unless there is an idle worker for every queued task.
-    if (queue.size() <= idle || live >= max_threads) {
-      wake.notify_one();
-      return;
+    std::vector<std::thread> ended;
+    {
+      std::unique_lock lock(mutex);
+      if (stopping)
+        return; // `task` is destroyed on return, after the lock is released
+      ended = take_finished();
+      queue.push_back(std::move(task));
+      // Idle workers that were woken but have not yet taken a task still count as idle: grow
+      // unless there is an idle worker for every queued task.
+      if (queue.size() <= idle || live >= max_threads) {
+        wake.notify_one();
+      } else {
+        // Every worker is busy (perhaps blocked on I/O): grow rather than wait. Workers own the
+        // pool state, so one still busy after a shutdown's deadline outlives the Runtime safely.
+        ++live;
+        std::thread worker([self = shared_from_this()] { self->work(); });
+        const auto id = worker.get_id();
+        threads.emplace(id, std::move(worker));
+      }
     }
-    // Every worker is busy (perhaps blocked on I/O): grow rather than wait.
-    ++live;
-    // Workers own the pool state, so a worker still busy at shutdown outlives the Runtime safely.
-    std::thread([self = shared_from_this()] { self->work(); }).detach();
+    join(ended);
+  }
+
+  // The threads of workers that have left their loop, out of the map. Under the lock.
+  std::vector<std::thread> take_finished() {
+    std::vector<std::thread> ended;
+    for (const auto id : finished) {
+      auto found = threads.find(id);
+      ended.push_back(std::move(found->second));
+      threads.erase(found);
+    }
+    finished.clear();
+    return ended;
+  }
+
+  // Outside the lock: a worker that has left its loop needs it no more, so this waits only for
+  // its thread to wind down.
+  static void join(std::vector<std::thread>& ended) {
+    for (auto& thread : ended) {
+      if (thread.get_id() == std::this_thread::get_id())
+        thread.detach(); // the pool's last owner let go on one of its own workers
+      else
+        thread.join();
+    }
   }
 
   void work() {
+    const os::ThreadStopScope scope(stop.get_token());
     std::unique_lock lock(mutex);
     for (;;) {
       if (queue.empty()) {
@@ -68,6 +111,32 @@ struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
       lock.lock();
     }
     --live;
+    finished.push_back(std::this_thread::get_id());
+    left.notify_all();
+  }
+
+  Drained drain(std::chrono::milliseconds deadline) {
+    std::vector<std::thread> ended;
+    Drained answer = Drained::Yes;
+    {
+      std::unique_lock lock(mutex);
+      // Called from one of the workers (the last owner let go there): it cannot wait for itself.
+      const std::size_t self = threads.contains(std::this_thread::get_id()) ? 1 : 0;
+      left.wait_for(lock, deadline, [&] { return live == self; });
+      ended = take_finished();
+      if (live > self)
+        answer = Drained::No;
+      if (live > 0) {
+        // Left to finish on their own; each holds the pool state it needs.
+        for (auto& [id, thread] : threads)
+          thread.detach();
+        threads.clear();
+      }
+      drained = answer;
+      left.notify_all();
+    }
+    join(ended);
+    return answer;
   }
 };
 
@@ -165,16 +234,20 @@ std::shared_ptr<Runtime::Timer> Runtime::every(std::chrono::milliseconds period,
   return start_timer(impl_, period, std::move(task), true);
 }
 
-void Runtime::shutdown() {
+Runtime::Drained Runtime::shutdown(std::chrono::milliseconds deadline) {
   // Work not yet started is dropped (its owners are going away), outside the lock.
   std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard lock(impl_->mutex);
-    if (impl_->stopping)
-      return;
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->stopping) {
+      // A second caller waits for the first one's answer.
+      impl_->left.wait(lock, [&] { return impl_->drained.has_value(); });
+      return *impl_->drained;
+    }
     impl_->stopping = true;
     dropped.swap(impl_->queue);
   }
+  impl_->stop.request_stop();
   impl_->wake.notify_all();
   dropped.clear();
   impl_->timer_guard.reset();
@@ -185,6 +258,7 @@ void Runtime::shutdown() {
   // hold their timers, and their timers the pool state, which would otherwise never be freed.
   impl_->timers.restart();
   impl_->timers.poll();
+  return impl_->drain(deadline);
 }
 
 } // namespace fw

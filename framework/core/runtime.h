@@ -20,6 +20,13 @@ namespace fw {
 // Tasks are destroyed outside the pool's lock, so a task's captures may call back into the
 // Runtime (spawn another task, arm a timer) from their destructors.
 //
+// Ending: `shutdown` stops taking work, drops what has not started, stops the timers and asks
+// the running tasks to stop: each task runs under the pool's stop token
+// (framework/os/thread_stop.h), so HTTP transfers end within about a second. It then joins the
+// workers, waiting no longer than its deadline. Tasks should hold a WeakAppHandle rather than an
+// AppHandle while they wait to run, so that the application is not kept alive by work that will
+// never start.
+//
 // Thread-safe: every method may be called from any thread.
 class Runtime {
 public:
@@ -46,9 +53,17 @@ public:
   [[nodiscard]] std::shared_ptr<Timer> every(std::chrono::milliseconds period,
                                              std::function<void()> task);
 
-  // Stops accepting work, drops work not yet started and stops the timers; tasks already
-  // running finish on their own.
-  void shutdown();
+  // How long `shutdown` waits for running tasks by default: longer than a cancelled transfer
+  // takes to notice, short enough that ending the program never seems to hang.
+  static constexpr std::chrono::milliseconds kShutdownDeadline{5000};
+
+  enum class Drained { Yes, No };
+  // Stops accepting work, drops work not yet started, stops the timers, asks the running tasks
+  // to stop and joins every worker that ends within `deadline`. Blocks the caller that long at
+  // most. Answers No when a task was still running at the deadline: its worker is then left to
+  // finish on its own (it keeps the pool's state alive). Later calls answer at once. Never call
+  // it from one of this pool's tasks.
+  Drained shutdown(std::chrono::milliseconds deadline = kShutdownDeadline);
 
   struct Impl;
 

@@ -1,17 +1,12 @@
 #include "framework/http/curl_global.h"
 
 #include <curl/curl.h>
-#include <openssl/crypto.h>
 #include <string>
 
 namespace fw::http::detail {
 namespace {
 
 std::expected<void, Failure> initialize() {
-  // Background requests (update checks) may still run on worker threads while the process
-  // exits; OpenSSL's own clean-up at exit would pull its state from under them. The process's
-  // end frees everything anyway. This has to be OpenSSL's first initialisation to count.
-  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   if (const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
     return std::unexpected(
         Failure{FailureKind::Other,

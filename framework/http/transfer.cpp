@@ -2,6 +2,7 @@
 
 #include "framework/http/curl_failure.h"
 #include "framework/http/request_validation.h"
+#include "framework/os/thread_stop.h"
 
 #include <algorithm>
 #include <limits>
@@ -97,11 +98,12 @@ std::expected<void, Failure> Transfer::configure(const ClientSettings& settings)
         std::min<std::uintmax_t>(*max_body_bytes_, std::numeric_limits<curl_off_t>::max());
     check(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap)));
   }
-  if (request_.on_progress) {
-    check(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
-    check(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress));
-    check(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this));
-  }
+  // Always on: besides reporting progress, it ends the transfer when the thread's owner asks it
+  // to stop (framework/os/thread_stop.h). libcurl calls it about once a second even when the
+  // peer sends nothing, so a silent server cannot hold up the program's end.
+  check(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
+  check(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress));
+  check(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this));
   if (auto options = check.result(); !options) {
     return options;
   }
@@ -216,6 +218,8 @@ Failure Transfer::interruption_failure() const {
     } catch (...) {
       return Failure{FailureKind::Other, "progress callback failed"};
     }
+  case Interruption::Stopped:
+    return Failure{FailureKind::Other, "the request was stopped because the program is ending"};
   case Interruption::OutOfMemory:
   case Interruption::None:
     break;
@@ -257,6 +261,13 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count,
 int Transfer::on_progress(void* self, curl_off_t download_total, curl_off_t download_now,
                           curl_off_t /*upload_total*/, curl_off_t /*upload_now*/) noexcept {
   auto& transfer = *static_cast<Transfer*>(self);
+  if (os::stop_requested_for_this_thread()) {
+    transfer.interruption_ = Interruption::Stopped;
+    return 1;
+  }
+  if (!transfer.request_.on_progress) {
+    return 0;
+  }
   Progress progress{.received_bytes = static_cast<std::uint64_t>(download_now),
                     .total_bytes = std::nullopt};
   if (download_total > 0) {

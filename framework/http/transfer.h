@@ -36,7 +36,7 @@ public:
 private:
   // Why one of our callbacks stopped the transfer; libcurl itself only sees "write error" or
   // "aborted by callback".
-  enum class Interruption { None, BodyTooLarge, OutOfMemory, ProgressCallbackFailed };
+  enum class Interruption { None, BodyTooLarge, OutOfMemory, ProgressCallbackFailed, Stopped };
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count,
                                void* self) noexcept;

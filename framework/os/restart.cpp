@@ -58,6 +58,14 @@ std::string restart_as(const std::string& program) {
   return "cannot start the program again: " + system_error_text(errno);
 }
 
+std::expected<void, std::string> check_restart_as(const std::string& program) {
+  if (auto args = current_command_line(); !args)
+    return std::unexpected(args.error());
+  if (::access(program.c_str(), X_OK) != 0)
+    return std::unexpected("cannot start " + program + ": " + system_error_text(errno));
+  return {};
+}
+
 std::string restart_self() {
   return restart_as("/proc/self/exe");
 }

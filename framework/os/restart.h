@@ -17,6 +17,10 @@ namespace fw::os {
 // failure, answering the reason (the descriptors are then still open, marked close-on-exec).
 [[nodiscard]] std::string restart_as(const std::string& program);
 
+// Whether restart_as(program) could start: this process's command line reads and `program` is
+// an executable file. Answers the reason when not.
+[[nodiscard]] std::expected<void, std::string> check_restart_as(const std::string& program);
+
 // restart_as with this very program.
 [[nodiscard]] std::string restart_self();
 

@@ -66,8 +66,10 @@ void route_deep_links(const fw::AppHandle& app, std::vector<fw::url::Url> links)
     if (!action)
       continue;
     if (const auto* callback = std::get_if<DeepLinkAuthCallback>(&*action))
-      app.runtime().spawn(
-          [app, text = callback->link]() mutable { sign_in_callback_task(app, std::move(text)); });
+      app.runtime().spawn([weak = app.weak(), text = callback->link]() mutable {
+        if (auto app = weak.lock())
+          sign_in_callback_task(std::move(*app), std::move(text));
+      });
     else if (std::holds_alternative<DeepLinkSignOut>(*action))
       show_main_window(app);
     else

@@ -57,7 +57,10 @@ void spawn_periodic_update_check(const fw::AppHandle& app) {
 }
 
 void spawn_update_check(const fw::AppHandle& app) {
-  app.runtime().spawn([app] { (void)check_for_update(app); });
+  app.runtime().spawn([weak = app.weak()] {
+    if (const auto app = weak.lock())
+      (void)check_for_update(*app);
+  });
 }
 
 #ifdef ZANTO_TEST_BUILD

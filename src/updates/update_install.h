@@ -18,8 +18,9 @@ inline constexpr std::string_view kUpdateCouldNotBeInstalled =
     "Update could not be installed. Zanto will keep running.";
 
 // The update_install command. Takes the update out of PendingUpdate (it is not put back after a
-// failure: a later check finds it again). On success the process is replaced and nothing is
-// answered; a backend that only records restarts (headless) answers null.
+// failure: a later check finds it again). On success the program ends in order (its window
+// state saved) and starts again as the new version; the answer, null, comes after the loop has
+// ended, so no page receives it (a headless test does).
 [[nodiscard]] fw::Result<fw::Json> update_install(const fw::CallingWindow& window,
                                                   const fw::AppHandle& app);
 

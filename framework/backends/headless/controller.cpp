@@ -11,22 +11,34 @@ namespace fw::headless {
 
 namespace {
 
-HeadlessPlatform& current() {
+// As HeadlessPlatform::post, without needing the platform.
+void post_to(LoopShared& loop, std::function<void()> task) {
+  std::unique_lock lock(loop.loop_mutex);
+  if (loop.exit_code)
+    return;
+  loop.tasks.push_back(std::move(task));
+  loop.loop_cv.notify_one();
+}
+
+// The newest platform's shared part; it stays valid while the program destroys the platform.
+std::shared_ptr<LoopShared> current() {
   std::lock_guard lock(registry().mutex);
   if (!registry().current) {
     std::fprintf(stderr, "no headless platform exists\n");
     std::abort();
   }
-  return *registry().current;
+  return registry().current;
 }
 
-// Runs `fn` on the headless loop and waits for its result.
+// Runs `fn` on the headless loop and waits for its result. Tasks run only inside the loop, while
+// the platform exists.
 template <class F> auto on_loop(F fn) -> std::invoke_result_t<F, HeadlessPlatform&> {
   using R = std::invoke_result_t<F, HeadlessPlatform&>;
-  auto& platform = current();
+  auto shared = current();
   auto promise = std::make_shared<std::promise<R>>();
   auto future = promise->get_future();
-  platform.post([&platform, promise, fn = std::move(fn)]() mutable {
+  post_to(*shared, [shared, promise, fn = std::move(fn)]() mutable {
+    auto& platform = *shared->platform;
     if constexpr (std::is_void_v<R>) {
       fn(platform);
       promise->set_value();
@@ -45,24 +57,24 @@ template <class F> auto on_loop(F fn) -> std::invoke_result_t<F, HeadlessPlatfor
 
 bool Controller::wait_until_ready(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  HeadlessPlatform* platform = nullptr;
+  std::shared_ptr<LoopShared> shared;
   {
     std::unique_lock lock(registry().mutex);
-    // A platform whose loop has ended may outlive it while a background task still holds its
-    // application; the program being started is the next one.
+    // The previous run's platform may still be registered; the program being started is the
+    // next one.
     const auto fresh = [] {
-      HeadlessPlatform* current = registry().current;
+      const auto& current = registry().current;
       if (!current)
         return false;
-      std::lock_guard loop(current->loop_mutex_);
-      return !current->exit_code_.has_value();
+      std::lock_guard loop(current->loop_mutex);
+      return !current->exit_code.has_value();
     };
     if (!registry().created.wait_until(lock, deadline, fresh))
       return false;
-    platform = registry().current;
+    shared = registry().current;
   }
-  std::unique_lock lock(platform->ready_mutex_);
-  return platform->ready_cv_.wait_until(lock, deadline, [&] { return platform->ready_; });
+  std::unique_lock lock(shared->ready_mutex);
+  return shared->ready_cv.wait_until(lock, deadline, [&] { return shared->ready; });
 }
 
 namespace {
@@ -75,15 +87,16 @@ void set_failure(bool Environment::*flag, bool fail) {
 } // namespace
 
 void Controller::quit(int code) {
-  current().quit(code);
+  HeadlessPlatform::quit_loop(*current(), code);
 }
 
 std::future<CallResult> Controller::invoke(const std::string& label, const std::string& command,
                                            Json args) {
   auto promise = std::make_shared<std::promise<CallResult>>();
   auto future = promise->get_future();
-  current().post([label, command, args = std::move(args), promise]() mutable {
-    auto& p = current();
+  auto shared = current();
+  post_to(*shared, [shared, label, command, args = std::move(args), promise]() mutable {
+    auto& p = *shared->platform;
     HeadlessWindow* window = p.find_window(label);
     PageCall call;
     call.window_label = label;
@@ -140,17 +153,18 @@ DownloadOutcome Controller::request_download(const std::string& label, const std
 }
 
 std::vector<Json> Controller::events(const std::string& label) {
-  auto& p = current();
-  std::lock_guard lock(p.events_mutex_);
-  return p.events_[label];
+  auto shared = current();
+  std::lock_guard lock(shared->events_mutex);
+  return shared->events[label];
 }
 
 std::vector<Json> Controller::wait_for_events(const std::string& label, std::size_t count,
                                               std::chrono::milliseconds timeout) {
-  auto& p = current();
-  std::unique_lock lock(p.events_mutex_);
-  p.events_cv_.wait_for(lock, timeout, [&] { return p.events_[label].size() >= count; });
-  return p.events_[label];
+  auto shared = current();
+  std::unique_lock lock(shared->events_mutex);
+  shared->events_cv.wait_for(lock, timeout,
+                             [&] { return shared->events[label].size() >= count; });
+  return shared->events[label];
 }
 
 WindowState Controller::window(const std::string& label) {
@@ -248,9 +262,9 @@ void Controller::fail_tray(bool fail) {
   set_failure(&Environment::tray_fails, fail);
 }
 void Controller::fail_credential_store(std::optional<CredentialFailure> failure) {
-  auto& p = current();
-  std::lock_guard lock(p.credentials_.mutex);
-  p.credentials_.failure = failure;
+  auto shared = current();
+  std::lock_guard lock(shared->credentials.mutex);
+  shared->credentials.failure = failure;
 }
 
 std::vector<std::string> Controller::opened_urls() {
@@ -294,17 +308,17 @@ std::optional<TraySpec> Controller::tray(const std::string& tray_id) {
 }
 std::optional<std::vector<std::uint8_t>> Controller::credential(const std::string& service,
                                                                 const std::string& name) {
-  auto& p = current();
-  std::lock_guard lock(p.credentials_.mutex);
-  auto it = p.credentials_.entries.find({service, name});
-  if (it == p.credentials_.entries.end())
+  auto shared = current();
+  std::lock_guard lock(shared->credentials.mutex);
+  auto it = shared->credentials.entries.find({service, name});
+  if (it == shared->credentials.entries.end())
     return std::nullopt;
   return it->second;
 }
 std::optional<int> Controller::exit_code() {
-  auto& p = current();
-  std::lock_guard lock(p.loop_mutex_);
-  return p.exit_code_;
+  auto shared = current();
+  std::lock_guard lock(shared->loop_mutex);
+  return shared->exit_code;
 }
 
 void Controller::reset_environment() {
@@ -330,8 +344,12 @@ void Controller::fail_platform_init(std::optional<std::string> failure) {
 }
 
 AppHandle Controller::app() {
-  auto* host = current().host_;
-  auto app = host ? host->application().lock() : std::nullopt;
+  auto shared = current();
+  std::optional<AppHandle> app;
+  {
+    std::lock_guard lock(shared->loop_mutex);
+    app = shared->application.lock();
+  }
   if (!app) {
     std::fprintf(stderr, "the headless platform has no application\n");
     std::abort();

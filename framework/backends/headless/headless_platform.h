@@ -44,31 +44,60 @@ Environment& environment();
 
 class HeadlessPlatform;
 
-// The newest platform; signalled when one is created, so a test may start the program on
-// another thread and wait for it.
+// What test threads reach of a platform: its loop, readiness, delivered events and credentials.
+// Shared by the platform and the registry, so a test may still quit, read and wait on it while
+// the program's thread destroys the platform after its loop has ended.
+struct LoopShared {
+  std::mutex loop_mutex;
+  std::condition_variable loop_cv;
+  std::deque<std::function<void()>> tasks;
+  std::optional<int> exit_code;
+  // Set and cleared by the platform on its loop's thread; tasks, which run only inside the
+  // loop, may use it.
+  HeadlessPlatform* platform = nullptr;
+  // The application, for Controller::app; under loop_mutex.
+  WeakAppHandle application;
+
+  std::mutex ready_mutex;
+  std::condition_variable ready_cv;
+  bool ready = false;
+
+  std::mutex events_mutex;
+  std::condition_variable events_cv;
+  std::map<std::string, std::vector<Json>> events;
+
+  MemoryCredentialStore credentials;
+};
+
+// The newest platform's shared part, kept after that platform has gone; signalled when a platform
+// is created, so a test may start the program on another thread and wait for it.
 struct PlatformRegistry {
   std::mutex mutex;
-  HeadlessPlatform* current = nullptr;
+  std::shared_ptr<LoopShared> current;
   std::condition_variable created;
 };
 PlatformRegistry& registry();
 
 class HeadlessPlatform : public Platform {
 public:
-  HeadlessPlatform() {
+  HeadlessPlatform() : shared_(std::make_shared<LoopShared>()) {
+    shared_->platform = this;
     std::lock_guard lock(registry().mutex);
-    registry().current = this;
+    registry().current = shared_;
     registry().created.notify_all();
   }
   ~HeadlessPlatform() override {
-    std::lock_guard lock(registry().mutex);
-    if (registry().current == this)
-      registry().current = nullptr;
+    std::lock_guard lock(shared_->loop_mutex);
+    shared_->platform = nullptr;
   }
 
   // ---- loop
   Result<> init(PlatformHost& host) override {
     host_ = &host;
+    {
+      std::lock_guard lock(shared_->loop_mutex);
+      shared_->application = host.application();
+    }
     std::lock_guard lock(env_.mutex);
     if (env_.init_failure)
       return fail(*env_.init_failure);
@@ -76,45 +105,50 @@ public:
   }
 
   int run(std::function<void()> on_ready) override {
+    auto& loop = *shared_;
     {
-      std::lock_guard lock(loop_mutex_);
-      running_ = true;
-      tasks_.push_front([this, on_ready = std::move(on_ready)] {
+      std::lock_guard lock(loop.loop_mutex);
+      loop.tasks.push_front([&loop, on_ready = std::move(on_ready)] {
         on_ready();
-        std::lock_guard ready(ready_mutex_);
-        ready_ = true;
-        ready_cv_.notify_all();
+        std::lock_guard ready(loop.ready_mutex);
+        loop.ready = true;
+        loop.ready_cv.notify_all();
       });
     }
-    std::unique_lock lock(loop_mutex_);
-    while (!exit_code_) {
-      loop_cv_.wait(lock, [&] { return exit_code_ || !tasks_.empty(); });
-      while (!tasks_.empty() && !exit_code_) {
-        auto task = std::move(tasks_.front());
-        tasks_.pop_front();
+    std::unique_lock lock(loop.loop_mutex);
+    while (!loop.exit_code) {
+      loop.loop_cv.wait(lock, [&] { return loop.exit_code || !loop.tasks.empty(); });
+      while (!loop.tasks.empty() && !loop.exit_code) {
+        auto task = std::move(loop.tasks.front());
+        loop.tasks.pop_front();
         lock.unlock();
         task();
         lock.lock();
       }
     }
-    running_ = false;
-    tasks_.clear();
-    return *exit_code_;
+    // Destroyed outside the lock: their captures may post.
+    auto dropped = std::move(loop.tasks);
+    loop.tasks.clear();
+    const int code = *loop.exit_code;
+    lock.unlock();
+    return code;
   }
 
   void post(std::function<void()> task) override {
-    std::lock_guard lock(loop_mutex_);
-    if (exit_code_)
-      return;
-    tasks_.push_back(std::move(task));
-    loop_cv_.notify_one();
+    std::unique_lock lock(shared_->loop_mutex);
+    if (shared_->exit_code)
+      return; // `task` is destroyed on return, after the lock is released
+    shared_->tasks.push_back(std::move(task));
+    shared_->loop_cv.notify_one();
   }
 
-  void quit(int code) override {
-    std::lock_guard lock(loop_mutex_);
-    if (!exit_code_)
-      exit_code_ = code;
-    loop_cv_.notify_all();
+  void quit(int code) override { quit_loop(*shared_, code); }
+
+  static void quit_loop(LoopShared& loop, int code) {
+    std::lock_guard lock(loop.loop_mutex);
+    if (!loop.exit_code)
+      loop.exit_code = code;
+    loop.loop_cv.notify_all();
   }
 
   // ---- windows
@@ -222,15 +256,15 @@ public:
     env_.notifications.push_back({app_name, title, body});
     return {};
   }
-  // A restart ends the loop the way the replaced process would end; the program asked for is
-  // kept for the test.
-  Result<> restart(const std::filesystem::path& program) override {
-    {
-      std::lock_guard lock(env_.mutex);
-      env_.restarts.push_back(program);
-    }
-    quit(0);
-    return {};
+  // The process stays; the program asked for is kept for the test when the application has
+  // ended, where a real restart would replace the process.
+  Result<std::function<Result<>()>> prepare_restart(const std::filesystem::path& program) override {
+    return [program]() -> Result<> {
+      auto& env = environment();
+      std::lock_guard lock(env.mutex);
+      env.restarts.push_back(program);
+      return {};
+    };
   }
   // Folders a test set, else the XDG folders of the environment (a subprocess under test gets
   // its folders that way); nothing else, so a test never writes to a real home.
@@ -249,7 +283,7 @@ public:
       dirs.downloads = os::folder_from_environment("XDG_DOWNLOAD_DIR");
     return dirs;
   }
-  CredentialStore& credential_store() override { return credentials_; }
+  CredentialStore& credential_store() override { return shared_->credentials; }
 
   // ---- simulation (loop thread)
   void commit(const std::string& label, const std::string& url) {
@@ -284,9 +318,9 @@ public:
   }
 
   void record_event(const std::string& label, const Json& message) {
-    std::lock_guard lock(events_mutex_);
-    events_[label].push_back(message);
-    events_cv_.notify_all();
+    std::lock_guard lock(shared_->events_mutex);
+    shared_->events[label].push_back(message);
+    shared_->events_cv.notify_all();
   }
 
   double scale_of(PhysicalPosition position) {
@@ -327,21 +361,7 @@ public:
   }
   std::map<std::string, std::function<void(bool)>> shortcuts_;
   Environment& env_ = environment();
-  MemoryCredentialStore credentials_;
-
-  std::mutex loop_mutex_;
-  std::condition_variable loop_cv_;
-  std::deque<std::function<void()>> tasks_;
-  std::optional<int> exit_code_;
-  bool running_ = false;
-
-  std::mutex ready_mutex_;
-  std::condition_variable ready_cv_;
-  bool ready_ = false;
-
-  std::mutex events_mutex_;
-  std::condition_variable events_cv_;
-  std::map<std::string, std::vector<Json>> events_;
+  std::shared_ptr<LoopShared> shared_;
 };
 
 } // namespace fw::headless

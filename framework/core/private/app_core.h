@@ -23,6 +23,10 @@
 #include <typeindex>
 #include <unordered_map>
 
+namespace fw::os {
+class TerminationWatch;
+}
+
 namespace fw {
 
 // How long a call from another thread waits for the event loop to answer.
@@ -56,6 +60,19 @@ public:
 
   enum class LoopState { NotStarted, Running, Ended };
   void set_loop_state(LoopState state) { loop_state_.store(state); }
+
+  // --- the end (main thread unless said otherwise)
+  // Catches the signals that ask the program to end and ends the loop with 0 on the first one
+  // (framework/os/termination_signals.h). Without a watch (another application in this process
+  // has it) the signals keep their default action.
+  void watch_termination_signals();
+  // Any thread. Keeps the restart that App::run performs once the application has ended.
+  void request_restart(std::function<Result<>()> replace_process);
+  std::function<Result<>()> take_restart();
+  // Lets go of everything the application holds for the program, newest first: the plug-ins
+  // (which join their own threads), then the subscriptions, hooks, commands and listeners (whose
+  // callbacks may hold handles), then the shared state. Call once the run time has stopped.
+  void release_parts();
 
   // --- events
   Result<> emit_to(const std::string& label, const std::string& event, const Json& payload);
@@ -107,6 +124,9 @@ private:
   std::thread::id main_thread_;
   std::atomic<LoopState> loop_state_{LoopState::NotStarted};
 
+  std::mutex restart_mutex_;
+  std::function<Result<>()> restart_;
+
   std::mutex commands_mutex_;
   std::map<std::string, std::function<void(Invocation&)>, std::less<>> commands_;
 
@@ -128,6 +148,10 @@ private:
   std::mutex native_mutex_;
   std::map<ListenerId, std::pair<std::string, std::function<void(const Json&)>>> native_listeners_;
   ListenerId next_native_ = 1;
+
+  // Declared last, so it goes first: its callback posts to the platform. It lives to the end of
+  // the teardown, so a signal that came is still answered by the fallback if the end hangs.
+  std::unique_ptr<os::TerminationWatch> termination_watch_;
 };
 
 } // namespace fw

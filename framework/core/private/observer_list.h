@@ -43,6 +43,15 @@ public:
     return copies;
   }
 
+  // Drops every callback, outside the lock (their captures may unsubscribe).
+  void clear() {
+    std::map<std::uint64_t, Callback> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      dropped.swap(callbacks_);
+    }
+  }
+
 private:
   void remove(std::uint64_t id) {
     std::lock_guard lock(mutex_);

@@ -48,6 +48,15 @@ std::optional<FixtureOrigin> built_fixture_origin() {
   return FixtureOrigin{match[1], std::stoi(match[2])};
 }
 
+bool has_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text))
+    return true;
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
 ChildProcess start_program_process(const std::vector<std::string>& args) {
   std::vector<std::string> argv{program_path()};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -99,6 +99,9 @@ struct NamedRss {
 };
 std::map<std::string, NamedRss> tree_rss_by_name(pid_t root);
 
+// Whether `pid` has ended (a zombie waiting to be reaped, or gone).
+bool has_ended(pid_t pid);
+
 // The processes below `root` named `name`, as /proc shows names: cut to 15 characters.
 std::vector<pid_t> descendants_named(pid_t root, const std::string& name);
 

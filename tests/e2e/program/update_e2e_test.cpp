@@ -3,6 +3,7 @@
 // server whose packages are packed as the `linux-package` target packs them and signed with
 // Debian's minisign.
 #include "tests/e2e/program/program_test.h"
+#include "tests/e2e/program/x_windows.h"
 #include "tests/fixtures/servers/folder_snapshot.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/run_and_capture.h"
@@ -79,16 +80,6 @@ struct NewRelease {
                       std::move(*signature)};
   }
 };
-
-// Whether `pid` has ended (a zombie waiting to be reaped, or gone).
-bool has_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text))
-    return true;
-  const auto close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
-}
 
 // The pipes and sockets `pid` holds beyond its standard streams, by kernel identity
 // ("socket:[123]"): one that is still open after an exec was not close-on-exec.
@@ -223,6 +214,14 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   ASSERT_EQ(started_version(app, 0), kOldVersion);
   const fs::path proc = "/proc/" + std::to_string(program.pid());
   const std::string command_line = file_contents(proc / "cmdline");
+  // The user has moved and sized the window; the update must not lose that.
+  XWindowId window = 0;
+  ASSERT_TRUE(wait_until([&] { return (window = shown_window_of(program.pid())) != 0; }, kAnswer));
+  const XGeometry placed{137, 91, 911, 633};
+  ASSERT_TRUE(move_and_resize(window, placed));
+  ASSERT_TRUE(wait_until([&] { return geometry_of(window) == placed; }, kAnswer));
+  // A round trip through the program's loop, which has seen the move by then.
+  EXPECT_EQ(run(app, "app_info")["value"].value("version", ""), kOldVersion);
 
   const auto check = run(app, "update_check");
   ASSERT_TRUE(check.value("ok", false)) << check;
@@ -252,7 +251,22 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   EXPECT_FALSE(has_ended(program.pid()));
   EXPECT_EQ(fs::canonical(proc / "exe"), fs::canonical(root() / kNewVersion / "bin/zanto-desktop"));
   EXPECT_EQ(file_contents(proc / "cmdline"), command_line) << "started again as the user started it";
-  EXPECT_EQ(run(app, "app_info")["value"].value("version", ""), kNewVersion);
+  EXPECT_EQ(run(app, "app_info", 1)["value"].value("version", ""), kNewVersion);
+  // The new version opens where the old one was, at its size: the old one saved its window
+  // state on its way out.
+  std::optional<XGeometry> reopened;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const XWindowId shown = shown_window_of(program.pid());
+        reopened = shown ? geometry_of(shown) : std::nullopt;
+        return reopened == placed;
+      },
+      kAnswer))
+      << "the new version opened at " << (reopened ? std::to_string(reopened->x) + "," +
+                                                         std::to_string(reopened->y) + " " +
+                                                         std::to_string(reopened->width) + "x" +
+                                                         std::to_string(reopened->height)
+                                                   : std::string("no window"));
   // The old version's WebKit processes end with it and are waited for, not left as zombies.
   EXPECT_TRUE(wait_until([&] { return helpers() == helpers_before; }, kAnswer))
       << "web processes before " << helpers_before.first << ", now " << helpers().first

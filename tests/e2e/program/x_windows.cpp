@@ -111,4 +111,27 @@ bool request_close(XWindowId window) {
   return sent;
 }
 
+std::optional<XGeometry> geometry_of(XWindowId window) {
+  auto display = open_display();
+  XWindowAttributes attributes{};
+  if (!display || !XGetWindowAttributes(display.get(), window, &attributes))
+    return std::nullopt;
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display.get(), window, attributes.root, 0, 0, &x, &y, &child))
+    return std::nullopt;
+  return XGeometry{x, y, static_cast<unsigned>(attributes.width),
+                   static_cast<unsigned>(attributes.height)};
+}
+
+bool move_and_resize(XWindowId window, const XGeometry& geometry) {
+  auto display = open_display();
+  if (!display)
+    return false;
+  XMoveResizeWindow(display.get(), window, geometry.x, geometry.y, geometry.width,
+                    geometry.height);
+  XSync(display.get(), False);
+  return true;
+}
+
 } // namespace zanto::test

@@ -4,6 +4,7 @@
 // the process that owns them, asked whether they are shown and focused, and asked to close.
 // Each call opens its own short connection to $DISPLAY; any thread.
 
+#include <optional>
 #include <sys/types.h>
 #include <vector>
 
@@ -22,5 +23,18 @@ bool is_viewable(XWindowId window);
 bool has_focus(XWindowId window);
 // Sends WM_DELETE_WINDOW, as a window manager's close button does; false when it was not sent.
 bool request_close(XWindowId window);
+
+// Where a top-level window is on the screen and its size, as the user moved and sized it.
+struct XGeometry {
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  bool operator==(const XGeometry&) const = default;
+};
+std::optional<XGeometry> geometry_of(XWindowId window);
+// Moves and sizes the window as a window manager would for a user's drag; false when the
+// request could not be sent.
+bool move_and_resize(XWindowId window, const XGeometry& geometry);
 
 } // namespace zanto::test

@@ -1,4 +1,5 @@
 #include "framework/core/runtime.h"
+#include "framework/os/thread_stop.h"
 
 #include <atomic>
 #include <future>
@@ -88,8 +89,63 @@ TEST(Runtime, TasksAreDestroyedOutsideThePoolLock) {
   std::promise<void> dropped;
   auto dropped_done = dropped.get_future();
   runtime.spawn([guard = std::make_shared<SpawnsWhenDestroyed>(runtime, dropped)] {});
-  runtime.shutdown();
+  // The busy task ignores the stop; no need to wait for it here.
+  EXPECT_EQ(runtime.shutdown(std::chrono::milliseconds(0)), Runtime::Drained::No);
   EXPECT_EQ(dropped_done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  release.set_value();
+}
+
+// Counts the workers whose thread has ended: its thread-local objects are destroyed at exit.
+std::atomic<int> g_threads_ended{0};
+struct CountsThreadEnd {
+  bool armed = false;
+  ~CountsThreadEnd() {
+    if (armed)
+      ++g_threads_ended;
+  }
+};
+thread_local CountsThreadEnd t_thread_end;
+
+TEST(Runtime, ShutdownStopsRunningTasksAndJoinsTheirWorkers) {
+  g_threads_ended = 0;
+  constexpr int kTasks = 3;
+  std::atomic<int> stopped{0};
+  std::latch running(kTasks);
+  Runtime runtime(1, kTasks);
+  for (int i = 0; i < kTasks; ++i)
+    runtime.spawn([&] {
+      t_thread_end.armed = true;
+      running.count_down();
+      // As a transfer waiting on a silent server does.
+      while (!os::stop_requested_for_this_thread())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++stopped;
+    });
+  running.wait();
+  std::atomic<bool> queued_ran{false};
+  runtime.spawn([&] { queued_ran = true; });
+
+  EXPECT_EQ(runtime.shutdown(std::chrono::seconds(60)), Runtime::Drained::Yes);
+  EXPECT_EQ(stopped.load(), kTasks);
+  // Joined, not left to end some time later.
+  EXPECT_EQ(g_threads_ended.load(), kTasks);
+  EXPECT_FALSE(queued_ran.load()) << "work that had not started ran after the shutdown";
+  // No work is taken any more.
+  runtime.spawn([&] { queued_ran = true; });
+  EXPECT_EQ(runtime.shutdown(), Runtime::Drained::Yes);
+  EXPECT_FALSE(queued_ran.load());
+}
+
+TEST(Runtime, ShutdownGivesUpAtItsDeadlineOnATaskThatDoesNotStop) {
+  std::promise<void> release;
+  std::latch running(1);
+  Runtime runtime(1);
+  runtime.spawn([&running, released = release.get_future().share()] {
+    running.count_down();
+    released.wait();
+  });
+  running.wait();
+  EXPECT_EQ(runtime.shutdown(std::chrono::milliseconds(10)), Runtime::Drained::No);
   release.set_value();
 }
 

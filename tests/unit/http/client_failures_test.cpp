@@ -2,9 +2,14 @@
 #include "tests/fixtures/servers/closed_port.h"
 #include "tests/unit/http/http_test_support.h"
 
+#include "framework/os/thread_stop.h"
+
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 namespace fw::http::testing {
 namespace {
@@ -65,6 +70,28 @@ TEST_F(FixtureServerTest, TimeoutCoversTheRequestBody) {
 
   ASSERT_FALSE(answer) << describe(answer);
   EXPECT_EQ(answer.error().kind, FailureKind::Timeout);
+}
+
+TEST_F(FixtureServerTest, AStopRequestEndsATransferThatWaitsOnASilentServer) {
+  // A time-out far beyond the test's own: only the stop can end these.
+  const Client client = make_client(with_timeout(std::chrono::minutes(10)));
+  for (const char* path : {"/hang", "/hang-body"}) {
+    SCOPED_TRACE(path);
+    std::stop_source stop;
+    std::optional<std::expected<Response, Failure>> answer;
+    std::thread worker([&, token = stop.get_token()] {
+      const os::ThreadStopScope scope(token);
+      answer = client.get(url(path));
+    });
+    const auto held = client.get(url("/wait-hanging?count=1"));
+    EXPECT_TRUE(held) << describe(held);
+    stop.request_stop();
+    worker.join();
+    ASSERT_TRUE(answer && !*answer);
+    EXPECT_EQ(answer->error().kind, FailureKind::Other);
+    EXPECT_EQ(answer->error().description, "the request was stopped because the program is ending");
+    (void)client.get(url("/release"));
+  }
 }
 
 TEST_F(FixtureServerTest, AnswerWithinTheTimeoutIsNotAFailure) {
