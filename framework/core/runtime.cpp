@@ -69,9 +69,11 @@ struct Runtime::Impl : std::enable_shared_from_this<Runtime::Impl> {
   std::vector<std::thread> take_finished() {
     std::vector<std::thread> ended;
     for (const auto id : finished) {
-      auto found = threads.find(id);
-      ended.push_back(std::move(found->second));
-      threads.erase(found);
+      // Absent when a shutdown past its deadline let the worker go.
+      if (auto found = threads.find(id); found != threads.end()) {
+        ended.push_back(std::move(found->second));
+        threads.erase(found);
+      }
     }
     finished.clear();
     return ended;

@@ -61,8 +61,17 @@ TEST_F(Shutdown, QuitWithADownloadASignInAndAProbeInFlightEndsInOrderWithinTheDe
   // An update download and a probe wait on the silent server.
   ASSERT_EQ(session.call("update_check").value.at("available"), true);
   auto install = page.invoke("main", "update_install");
+  ASSERT_TRUE(silent_->wait_until_held(1));
+  // The loader page probes.
+  page.force_url("main", "app://localhost/index.html");
   auto probe = page.invoke("main", "probe_web_app");
-  ASSERT_TRUE(silent_->wait_until_held(2));
+  ASSERT_TRUE(silent_->wait_until_held(2))
+      << "the silent server saw " << silent_->requests("hang").dump() << "; update_install "
+      << (install.wait_for(0s) == std::future_status::ready ? install.get().value.dump()
+                                                              : std::string("waits"))
+      << "; probe_web_app "
+      << (probe.wait_for(0s) == std::future_status::ready ? probe.get().value.dump()
+                                                          : std::string("waits"));
 
   const fw::WeakAppHandle application = session.running().app().weak();
   const auto quitting = std::chrono::steady_clock::now();
