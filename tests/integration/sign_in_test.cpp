@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace zanto::testing {
 namespace {
@@ -469,6 +470,63 @@ TEST_F(SignIn, BeginCancelAndSignOutWithTheirStoreAndBrowserFailures) {
   EXPECT_FALSE(session.sign_in_pending());
   ASSERT_TRUE(session.deliver_and_wait_for_main({good_link(request)}));
   EXPECT_TRUE(session.auth_events().empty());
+}
+
+// The program's credential store, with a hook that runs inside each removal: the moment between
+// an operation's counter step and its deletion, which no real part lets a test reach.
+class RemovalHookedStore final : public fw::CredentialStore {
+public:
+  RemovalHookedStore(fw::CredentialStore& store, std::function<void()> on_remove)
+      : store_(store), on_remove_(std::move(on_remove)) {}
+  std::expected<std::vector<std::uint8_t>, fw::CredentialError>
+  get(const std::string& service, const std::string& name) override {
+    return store_.get(service, name);
+  }
+  std::expected<void, fw::CredentialError> set(const std::string& service, const std::string& name,
+                                               const std::vector<std::uint8_t>& secret) override {
+    return store_.set(service, name, secret);
+  }
+  std::expected<void, fw::CredentialError> remove(const std::string& service,
+                                                  const std::string& name) override {
+    on_remove_();
+    return store_.remove(service, name);
+  }
+
+private:
+  fw::CredentialStore& store_;
+  std::function<void()> on_remove_;
+};
+
+TEST_F(SignIn, ACompletionCannotSlipBetweenSignOutsCounterAndItsDeletion) {
+  ASSERT_TRUE(session.identity().start_flow(SignInSession::config().issuer));
+  auto app = session.running().app();
+  auto& service = app.state<auth::AuthService>();
+  for (const std::string operation : {"sign-out", "cancel"}) {
+    SCOPED_TRACE(operation);
+    const auto link = session.follow_authorize(session.begin());
+    // A callback link whose completion reaches the session lock while the operation deletes
+    // the pending login: it runs right there whenever the lock is free at that moment.
+    std::optional<auth::SignInCompletion> in_between;
+    RemovalHookedStore hooked(app.credential_store(), [&] {
+      std::thread([&] {
+        if (!service.try_lock_session())
+          return; // held: the completion would wait for the deletion
+        in_between = auth::complete_sign_in(service, app_sign_in_site(app), link);
+      }).join();
+    });
+    auto site = app_sign_in_site(app);
+    site.credentials = &hooked;
+    const auto answer = operation == "sign-out" ? auth::sign_out(service, site)
+                                                : auth::cancel_sign_in(service, site);
+    EXPECT_TRUE(answer) << answer.error();
+    EXPECT_FALSE(in_between.has_value()) << "a completion took the pending login in between";
+    EXPECT_FALSE(in_between && std::holds_alternative<auth::AuthTokens>(*in_between))
+        << "tokens after the operation answered";
+    // Afterwards the link finds nothing pending.
+    EXPECT_EQ(auth::complete_sign_in(service, app_sign_in_site(app), link),
+              auth::SignInCompletion(auth::SignInIgnored{}));
+  }
+  EXPECT_TRUE(session.identity().issued().value().empty()) << "no code was exchanged";
 }
 
 TEST_F(SignIn, TheCommandsAnswerOnlyTheWebAppInWindowMain) {
