@@ -232,8 +232,9 @@ bool Transfer::on_head_end(long status) {
     const Headers fields = head_.peek();
     const auto length = fields.find("Content-Length");
     std::uintmax_t announced = 0;
-    if (length && std::from_chars(length->data(), length->data() + length->size(), announced).ec ==
-                      std::errc{} &&
+    if (length &&
+        std::from_chars(length->data(), length->data() + length->size(), announced).ec ==
+            std::errc{} &&
         announced > *max_body_bytes_) {
       interruption_ = Interruption::BodyTooLarge;
       return false;

@@ -2,10 +2,10 @@
 // identity-service fixture over HTTPS: from auth_begin_google through the callback link to
 // "zanto:auth-tokens" and auth_take_result, and every way it can end otherwise.
 #include "framework/url/form_urlencoded.h"
+#include "src/auth/app_sign_in_site.h"
 #include "src/auth/service/complete_sign_in.h"
 #include "src/auth/service/pkce.h"
 #include "src/auth/service/sign_in_operations.h"
-#include "src/auth/app_sign_in_site.h"
 #include "src/context/build_config.h"
 #include "tests/integration/support/sign_in_session.h"
 #include "tests/support/run_and_capture.h"
@@ -472,8 +472,8 @@ TEST_F(SignIn, BeginCancelAndSignOutWithTheirStoreAndBrowserFailures) {
   EXPECT_TRUE(session.auth_events().empty());
 }
 
-// The program's credential store, with a hook that runs inside each removal: the moment between
-// an operation's counter step and its deletion, which no real part lets a test reach.
+// The program's credential store, with a hook that runs inside each removal: a moment inside an
+// operation's deletion of the pending login, which no real part lets a test reach.
 class RemovalHookedStore final : public fw::CredentialStore {
 public:
   RemovalHookedStore(fw::CredentialStore& store, std::function<void()> on_remove)
@@ -497,21 +497,19 @@ private:
   std::function<void()> on_remove_;
 };
 
-TEST_F(SignIn, ACompletionCannotSlipBetweenSignOutsCounterAndItsDeletion) {
+TEST_F(SignIn, NoCompletionCanSlipBetweenTheCounterStepAndTheDeletion) {
   ASSERT_TRUE(session.identity().start_flow(SignInSession::config().issuer));
   auto app = session.running().app();
   auto& service = app.state<auth::AuthService>();
   for (const std::string operation : {"sign-out", "cancel"}) {
     SCOPED_TRACE(operation);
     const auto link = session.follow_authorize(session.begin());
-    // A callback link whose completion reaches the session lock while the operation deletes
-    // the pending login: it runs right there whenever the lock is free at that moment.
-    std::optional<auth::SignInCompletion> in_between;
+    // Were the session lock free while the operation removes the pending login, a completion
+    // could take the pending login after the counter step and deliver tokens after the answer.
+    bool lock_free_while_removing = false;
     RemovalHookedStore hooked(app.credential_store(), [&] {
       std::thread([&] {
-        if (!service.try_lock_session())
-          return; // held: the completion would wait for the deletion
-        in_between = auth::complete_sign_in(service, app_sign_in_site(app), link);
+        lock_free_while_removing = service.try_lock_session().has_value();
       }).join();
     });
     auto site = app_sign_in_site(app);
@@ -519,9 +517,7 @@ TEST_F(SignIn, ACompletionCannotSlipBetweenSignOutsCounterAndItsDeletion) {
     const auto answer = operation == "sign-out" ? auth::sign_out(service, site)
                                                 : auth::cancel_sign_in(service, site);
     EXPECT_TRUE(answer) << answer.error();
-    EXPECT_FALSE(in_between.has_value()) << "a completion took the pending login in between";
-    EXPECT_FALSE(in_between && std::holds_alternative<auth::AuthTokens>(*in_between))
-        << "tokens after the operation answered";
+    EXPECT_FALSE(lock_free_while_removing);
     // Afterwards the link finds nothing pending.
     EXPECT_EQ(auth::complete_sign_in(service, app_sign_in_site(app), link),
               auth::SignInCompletion(auth::SignInIgnored{}));

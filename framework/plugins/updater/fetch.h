@@ -31,8 +31,8 @@ using RequestHeaders = std::vector<std::pair<std::string, std::string>>;
 fetch_manifest(const http::Client& client, std::string_view url, const RequestHeaders& headers);
 
 // GET with "Accept: application/octet-stream" unless `headers` has an Accept; only a 2xx
-// answer's body is the package (no other body is read). It is held in memory only, never written anywhere, and the
-// client must cap it at kMaxPackageBytes as above. Blocks like fetch_manifest.
+// answer's body is the package (no other body is read). It is held in memory only, never written
+// anywhere, and the client must cap it at kMaxPackageBytes as above. Blocks like fetch_manifest.
 [[nodiscard]] std::expected<std::string, Error>
 download_package(const http::Client& client, std::string_view url, const RequestHeaders& headers);
 

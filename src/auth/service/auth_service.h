@@ -60,7 +60,9 @@ public:
   // (the counter may no longer say what happened).
   [[nodiscard]] std::expected<SessionLock, std::string> lock_session();
   // The lock when nobody holds it now; never waits. Nothing when it is held or broken.
-  [[nodiscard]] std::optional<SessionLock> try_lock_session() { return session_.try_lock(); }
+  [[nodiscard]] std::optional<SessionLock> try_lock_session() {
+    return session_.try_lock();
+  }
 
 private:
   fw::http::Client http_;

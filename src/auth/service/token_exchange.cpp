@@ -31,12 +31,11 @@ std::expected<TokenResponse, std::string> exchange_code(const AuthService& servi
       {"code_verifier", std::string(verifier)},
   });
   // A refusal's body is not read: it can be neither large nor slow enough to change the answer.
-  const auto answer = service.http().post(config.domain + "/oauth2/token", body,
-                                          "application/x-www-form-urlencoded",
-                                          fw::http::read_success_body);
+  const auto answer =
+      service.http().post(config.domain + "/oauth2/token", body,
+                          "application/x-www-form-urlencoded", fw::http::read_success_body);
   if (!answer)
-    return fail(answer.error().is_body_failure() ? kInvalidTokenResponse
-                                                 : kSignInCouldNotConnect);
+    return fail(answer.error().is_body_failure() ? kInvalidTokenResponse : kSignInCouldNotConnect);
   if (answer->status < 200 || answer->status > 299)
     return fail(kSignInNotAccepted);
   return read_token_response(answer->body);

@@ -31,8 +31,8 @@ inline constexpr std::string_view kRedirectUri = "zanto-desktop://auth/callback"
 // "kid"; no request is made otherwise), then the key set fetched afresh from config.issuer +
 // "/.well-known/jwks.json" (no answer or a 4xx/5xx status, whose body is not read:
 // kCouldNotVerifySignIn; any other status goes on to its body, and a body that cannot be read in
-// full is kInvalidVerificationKeys), the first key with the header's "kid", and verify_id_token with
-// config.issuer, config.client_id, `nonce` and the time `now` gives after the key set arrived.
+// full is kInvalidVerificationKeys), the first key with the header's "kid", and verify_id_token
+// with config.issuer, config.client_id, `nonce` and the time `now` gives after the key set arrived.
 //
 // Thread contract: as exchange_code.
 [[nodiscard]] std::expected<void, std::string>

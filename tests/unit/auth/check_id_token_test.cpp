@@ -102,12 +102,9 @@ TEST_F(CheckIdToken, ARefusedKeySetIsNotReadAndABrokenOneIsInvalid) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {404, huge, BodyEnd::Whole, could_not_verify},
-      {503, huge, BodyEnd::Whole, could_not_verify},
-      {500, keys, BodyEnd::Stall, could_not_verify},
-      {404, keys, BodyEnd::Cut, could_not_verify},
-      {200, keys, BodyEnd::Cut, invalid_keys},
-      {200, keys, BodyEnd::Stall, invalid_keys},
+      {404, huge, BodyEnd::Whole, could_not_verify}, {503, huge, BodyEnd::Whole, could_not_verify},
+      {500, keys, BodyEnd::Stall, could_not_verify}, {404, keys, BodyEnd::Cut, could_not_verify},
+      {200, keys, BodyEnd::Cut, invalid_keys},       {200, keys, BodyEnd::Stall, invalid_keys},
       {302, keys, BodyEnd::Cut, invalid_keys},
   };
   // Stalled bodies run into a deadline shorter than the real 20 seconds; every head arrives
@@ -119,8 +116,8 @@ TEST_F(CheckIdToken, ARefusedKeySetIsNotReadAndABrokenOneIsInvalid) {
     test::ScriptedAnswer answer(c.status, c.body);
     answer.body_end = c.end;
     script(key_set_path(), answer);
-    const auto checked =
-        check_id_token(*impatient, config(), jwt.token("valid"), jwt.nonce, [&] { return jwt.now; });
+    const auto checked = check_id_token(*impatient, config(), jwt.token("valid"), jwt.nonce,
+                                        [&] { return jwt.now; });
     ASSERT_FALSE(checked) << c.status;
     EXPECT_EQ(checked.error(), c.expected)
         << c.status << " " << static_cast<int>(c.end) << " " << c.body.size();

@@ -15,13 +15,20 @@ struct HeadFirstCase {
   const char* name;
   std::string path;
   HeadCheck on_head;
-  // An answer with this status and body, or else a failure of this kind.
-  std::optional<long> status;
-  std::string body;
-  std::optional<FailureKind> kind;
-  // The failure's answered status: set exactly when the head had arrived.
-  std::optional<long> answered_status;
+  // "STATUS BODY" for an answer; "KIND after STATUS" for a failure after the answer's head, or
+  // "KIND, no answer" for one before it.
+  std::string expected;
 };
+
+std::string outcome(const std::expected<Response, Failure>& answer) {
+  if (answer)
+    return std::to_string(answer->status) + " " + answer->body;
+  const Failure& failure = answer.error();
+  EXPECT_EQ(failure.is_body_failure(), failure.answered_status.has_value());
+  return std::string(to_string(failure.kind)) +
+         (failure.answered_status ? " after " + std::to_string(*failure.answered_status)
+                                  : ", no answer");
+}
 
 TEST_F(FixtureServerTest, TheHeadCheckDecidesAndABrokenBodyIsABodyFailure) {
   // Long enough for any head to arrive on a loaded machine; a stalled body that is read runs
@@ -29,43 +36,30 @@ TEST_F(FixtureServerTest, TheHeadCheckDecidesAndABrokenBodyIsABodyFailure) {
   ClientSettings settings = with_timeout(std::chrono::seconds(2));
   settings.max_body_bytes = 100000;
   const Client client = make_client(settings);
-  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
   const HeadCheck success_only = read_success_body;
   const std::vector<HeadFirstCase> cases = {
-      {"refusal with a body over the cap", "/large?bytes=200000&status=404", success_only, 404,
-       "", {}, {}},
-      {"refusal whose body stalls", "/hang-body?status=500", success_only, 500, "", {}, {}},
-      {"refusal cut short", "/cut?length=1000&bytes=10&status=503", success_only, 503, "", {}, {}},
-      {"redirect not followed", "/status/302", success_only, 302, "", {}, {}},
-      {"success is read", "/large?bytes=26", success_only, 200, alphabet, {}, {}},
-      {"success cut short", "/cut?length=1000&bytes=10", success_only, {}, "", FailureKind::Other,
-       200},
-      {"success over the cap", "/large?bytes=200000", success_only, {}, "", FailureKind::TooLarge,
-       200},
-      {"success over the cap, unannounced", "/large?bytes=200000&chunked=1", success_only, {}, "",
-       FailureKind::TooLarge, 200},
-      {"success whose body stalls", "/hang-body", success_only, {}, "", FailureKind::Timeout, 200},
-      {"no check reads a refusal's body", "/large?bytes=26&status=404", {}, 404, alphabet, {}, {}},
-      {"no check: a refusal cut short", "/cut?length=1000&bytes=10&status=404", {}, {}, "",
-       FailureKind::Other, 404},
-      {"no head at all", "/hang", success_only, {}, "", FailureKind::Timeout, {}},
+      {"refusal with a body over the cap", "/large?bytes=200000&status=404", success_only, "404 "},
+      {"refusal whose body stalls", "/hang-body?status=500", success_only, "500 "},
+      {"refusal cut short", "/cut?length=1000&bytes=10&status=503", success_only, "503 "},
+      {"redirect not followed", "/status/302", success_only, "302 "},
+      {"success is read", "/large?bytes=26", success_only, "200 abcdefghijklmnopqrstuvwxyz"},
+      {"success cut short", "/cut?length=1000&bytes=10", success_only, "other after 200"},
+      {"success over the cap", "/large?bytes=200000", success_only, "too-large after 200"},
+      {"success over the cap, unannounced", "/large?bytes=200000&chunked=1", success_only,
+       "too-large after 200"},
+      {"success whose body stalls", "/hang-body", success_only, "timeout after 200"},
+      {"no check reads a refusal's body", "/large?bytes=3&status=404", {}, "404 abc"},
+      {"no check: a refusal cut short",
+       "/cut?length=1000&bytes=10&status=404",
+       {},
+       "other after 404"},
+      {"no head at all", "/hang", success_only, "timeout, no answer"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
     Request request;
     request.url = url(c.path);
     request.on_head = c.on_head;
-    const auto answer = client.send(request);
-    if (c.status) {
-      ASSERT_TRUE(answer) << describe(answer);
-      EXPECT_EQ(answer->status, *c.status);
-      EXPECT_EQ(answer->body, c.body);
-    } else {
-      ASSERT_FALSE(answer) << describe(answer);
-      EXPECT_EQ(answer.error().kind, *c.kind) << answer.error().description;
-      EXPECT_EQ(answer.error().answered_status, c.answered_status);
-      EXPECT_EQ(answer.error().is_body_failure(), c.answered_status.has_value());
-    }
+    EXPECT_EQ(outcome(client.send(request)), c.expected) << c.name;
   }
 }
 
