@@ -53,6 +53,15 @@ public:
     return Hold(*this, std::move(lock));
   }
 
+  // lock() without waiting: nothing when another thread holds the value now, or when the guard
+  // is broken.
+  [[nodiscard]] std::optional<Hold> try_lock() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || broken_)
+      return std::nullopt;
+    return Hold(*this, std::move(lock));
+  }
+
   // lock(), with `broken` as the error when the guard is broken.
   template <class E>
   [[nodiscard]] std::expected<Hold, E> lock_or(E broken) {

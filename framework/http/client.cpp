@@ -76,14 +76,18 @@ std::expected<Response, Failure> Client::head(std::string_view url) const {
   return send(make_request("HEAD", url));
 }
 
-std::expected<Response, Failure> Client::get(std::string_view url) const {
-  return send(make_request("GET", url));
+std::expected<Response, Failure> Client::get(std::string_view url, HeadCheck on_head) const {
+  Request request = make_request("GET", url);
+  request.on_head = std::move(on_head);
+  return send(request);
 }
 
 std::expected<Response, Failure> Client::post(std::string_view url, std::string body,
-                                              std::string_view content_type) const {
+                                              std::string_view content_type,
+                                              HeadCheck on_head) const {
   Request request = make_request("POST", url);
   request.body = std::move(body);
+  request.on_head = std::move(on_head);
   if (!content_type.empty()) {
     request.headers.emplace_back("Content-Type", std::string(content_type));
   }

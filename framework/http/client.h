@@ -31,10 +31,15 @@ public:
 
   // Ends once the answer's head is in; the body is never read.
   [[nodiscard]] std::expected<Response, Failure> head(std::string_view url) const;
-  [[nodiscard]] std::expected<Response, Failure> get(std::string_view url) const;
+  // `on_head` decides from the status whether the body is read (Request::on_head; empty: always).
+  [[nodiscard]] std::expected<Response, Failure> get(std::string_view url,
+                                                     HeadCheck on_head = {}) const;
   // Sends `body` with the given Content-Type (none when empty).
   [[nodiscard]] std::expected<Response, Failure> post(std::string_view url, std::string body,
-                                                      std::string_view content_type) const;
+                                                      std::string_view content_type,
+                                                      HeadCheck on_head = {}) const;
+  // A failure whose is_body_failure() holds came after the answer's head: the answer arrived and
+  // its body could not be read in full.
   [[nodiscard]] std::expected<Response, Failure> send(const Request& request) const;
 
   [[nodiscard]] const ClientSettings& settings() const noexcept {

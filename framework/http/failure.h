@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ enum class FailureKind {
 struct Failure {
   FailureKind kind;
   std::string description; // for logs and user-facing messages; not meant to be parsed
+  // Set when the final answer's head had arrived and its body then could not be read in full
+  // (cut short, too large, out of time): the status of that answer. Empty when no answer came.
+  std::optional<long> answered_status{};
+
+  // Whether an answer came and only its body failed: a read failure, not a missing answer.
+  [[nodiscard]] bool is_body_failure() const noexcept { return answered_status.has_value(); }
 };
 
 [[nodiscard]] std::string_view to_string(FailureKind kind) noexcept;

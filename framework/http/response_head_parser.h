@@ -2,6 +2,7 @@
 
 #include "framework/http/headers.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,12 +14,17 @@ namespace fw::http {
 // Thread contract: one transfer's private state; not shared between threads.
 class ResponseHeadParser {
 public:
-  // One line as received, line ending included.
-  void feed(std::string_view line);
+  // One line as received, line ending included. Answers the head's status when this line is the
+  // empty one that ends a head (0 when its status line did not read).
+  std::optional<long> feed(std::string_view line);
+  // The current head's fields so far.
+  [[nodiscard]] Headers peek() const { return Headers(fields_); }
   [[nodiscard]] Headers take() { return Headers(std::move(fields_)); }
 
 private:
   std::vector<Headers::Field> fields_;
+  long status_ = 0;
+  bool in_head_ = false;
 };
 
 } // namespace fw::http

@@ -25,7 +25,8 @@ struct ClientSettings {
   Redirects redirects = Redirects::Never;
   // Sent as User-Agent when not empty.
   std::string user_agent;
-  // Answers with a longer body fail with FailureKind::TooLarge; no cap when empty.
+  // Answers with a longer body fail with FailureKind::TooLarge, an announced Content-Length as soon
+  // as the head is in; a body the request's head check skips is never judged. No cap when empty.
   std::optional<std::size_t> max_body_bytes;
 };
 

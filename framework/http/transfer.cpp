@@ -5,7 +5,7 @@
 #include "framework/os/thread_stop.h"
 
 #include <algorithm>
-#include <limits>
+#include <charconv>
 #include <string>
 
 namespace fw::http::detail {
@@ -77,7 +77,10 @@ std::expected<void, Failure> Transfer::configure(const ClientSettings& settings)
   check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body));
   check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, this));
 
-  if (settings.redirects == Redirects::Follow) {
+  follows_redirects_ = settings.redirects == Redirects::Follow;
+  // A proxy's CONNECT answer is no head of ours.
+  check(curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  if (follows_redirects_) {
     check(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
     check(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects));
     // Never let a redirect take an https request down to plain http.
@@ -90,14 +93,9 @@ std::expected<void, Failure> Transfer::configure(const ClientSettings& settings)
     check(curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent.c_str()));
   }
 
+  // An announced Content-Length beyond the cap is refused once the head is in (on_head_end), after
+  // the caller's head check: a body it skips is never judged.
   max_body_bytes_ = settings.max_body_bytes;
-  // A zero limit means "none" to libcurl, so an empty-body-only cap is left to on_body alone.
-  if (max_body_bytes_ && *max_body_bytes_ > 0 && request_.method != "HEAD") {
-    // Refuses an announced Content-Length beyond the cap before any of the body is read.
-    const auto cap =
-        std::min<std::uintmax_t>(*max_body_bytes_, std::numeric_limits<curl_off_t>::max());
-    check(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap)));
-  }
   // Always on: besides reporting progress, it ends the transfer when the thread's owner asks it
   // to stop (framework/os/thread_stop.h). libcurl calls it about once a second even when the
   // peer sends nothing, so a silent server cannot hold up the program's end.
@@ -181,19 +179,25 @@ std::expected<void, Failure> Transfer::apply(const TransportOverrides& overrides
 
 std::expected<Response, Failure> Transfer::perform() {
   const CURLcode code = curl_easy_perform(easy_.get());
-  if (interruption_ != Interruption::None) {
-    return std::unexpected(interruption_failure());
+  if (interruption_ == Interruption::BodySkipped) {
+    return answer();
   }
-  if (code != CURLE_OK) {
-    Failure failure = failure_from_curl(code, error_buffer_);
-    if (failure.kind == FailureKind::TooLarge && max_body_bytes_) {
-      failure.description =
-          "the answer body is larger than " + std::to_string(*max_body_bytes_) + " bytes";
-    }
+  if (interruption_ != Interruption::None || code != CURLE_OK) {
+    Failure failure = interruption_ != Interruption::None ? interruption_failure()
+                                                          : failure_from_curl(code, error_buffer_);
+    // Whatever went wrong after the head arrived went wrong with the body.
+    failure.answered_status = final_status_;
     return std::unexpected(std::move(failure));
   }
+  return answer();
+}
+
+Response Transfer::answer() {
   Response response;
   curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &response.status);
+  if (response.status == 0 && final_status_) {
+    response.status = *final_status_;
+  }
   const char* effective_url = nullptr;
   if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &effective_url) == CURLE_OK &&
       effective_url != nullptr) {
@@ -204,23 +208,65 @@ std::expected<Response, Failure> Transfer::perform() {
   return response;
 }
 
+bool Transfer::on_head_end(long status) {
+  // Interim answers, and redirects libcurl is about to follow, are not the answer.
+  const bool interim = status >= 100 && status <= 199;
+  const bool followed =
+      follows_redirects_ && status >= 300 && status <= 399 && head_.peek().contains("Location");
+  if (interim || followed) {
+    return true;
+  }
+  final_status_ = status;
+  if (request_.on_head) {
+    try {
+      if (request_.on_head(status) == BodyChoice::Skip) {
+        interruption_ = Interruption::BodySkipped;
+        return false;
+      }
+    } catch (...) {
+      interruption_ = Interruption::HeadCheckFailed;
+      callback_error_ = std::current_exception();
+      return false;
+    }
+  }
+  if (max_body_bytes_ && request_.method != "HEAD") {
+    // Refuses an announced length beyond the cap before any of the body is read.
+    const Headers fields = head_.peek();
+    const auto length = fields.find("Content-Length");
+    std::uintmax_t announced = 0;
+    if (length &&
+        std::from_chars(length->data(), length->data() + length->size(), announced).ec ==
+            std::errc{} &&
+        announced > *max_body_bytes_) {
+      interruption_ = Interruption::BodyTooLarge;
+      return false;
+    }
+  }
+  return true;
+}
+
 Failure Transfer::interruption_failure() const {
   switch (interruption_) {
   case Interruption::BodyTooLarge:
     return Failure{FailureKind::TooLarge, "the answer body is larger than " +
                                               std::to_string(max_body_bytes_.value_or(0)) +
                                               " bytes"};
-  case Interruption::ProgressCallbackFailed:
+  case Interruption::HeadCheckFailed:
+  case Interruption::ProgressCallbackFailed: {
+    const std::string which =
+        interruption_ == Interruption::HeadCheckFailed ? "head check" : "progress callback";
     try {
       std::rethrow_exception(callback_error_);
     } catch (const std::exception& error) {
-      return Failure{FailureKind::Other, std::string("progress callback failed: ") + error.what()};
+      return Failure{FailureKind::Other, which + " failed: " + error.what()};
     } catch (...) {
-      return Failure{FailureKind::Other, "progress callback failed"};
+      return Failure{FailureKind::Other, which + " failed"};
     }
+  }
   case Interruption::Stopped:
     return Failure{FailureKind::Other, "the request was stopped because the program is ending"};
   case Interruption::OutOfMemory:
+  case Interruption::BodySkipped:
   case Interruption::None:
     break;
   }
@@ -232,7 +278,10 @@ std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count,
   auto& transfer = *static_cast<Transfer*>(self);
   const std::size_t length = size * count;
   try {
-    transfer.head_.feed(std::string_view(data, length));
+    const auto ended = transfer.head_.feed(std::string_view(data, length));
+    if (ended && !transfer.on_head_end(*ended)) {
+      return 0; // libcurl ends the transfer; interruption_ says why
+    }
   } catch (...) {
     transfer.interruption_ = Interruption::OutOfMemory;
     return 0;

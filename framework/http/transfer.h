@@ -36,7 +36,15 @@ public:
 private:
   // Why one of our callbacks stopped the transfer; libcurl itself only sees "write error" or
   // "aborted by callback".
-  enum class Interruption { None, BodyTooLarge, OutOfMemory, ProgressCallbackFailed, Stopped };
+  enum class Interruption {
+    None,
+    BodySkipped, // the caller's head check chose not to read the body: an answer, not a failure
+    BodyTooLarge,
+    OutOfMemory,
+    HeadCheckFailed,
+    ProgressCallbackFailed,
+    Stopped, // the thread's owner asked it to stop: the program is ending
+  };
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count,
                                void* self) noexcept;
@@ -45,6 +53,9 @@ private:
                          curl_off_t upload_total, curl_off_t upload_now) noexcept;
 
   [[nodiscard]] std::expected<void, Failure> set_method_and_headers();
+  // Runs when a head has ended: false stops the transfer (interruption_ says why).
+  [[nodiscard]] bool on_head_end(long status);
+  [[nodiscard]] Response answer();
   [[nodiscard]] Failure interruption_failure() const;
 
   const Request& request_;
@@ -56,6 +67,9 @@ private:
   ResponseHeadParser head_;
   std::string body_;
   std::optional<std::size_t> max_body_bytes_;
+  bool follows_redirects_ = false;
+  // The final answer's status, once its head is in; a failure after that is a body failure.
+  std::optional<long> final_status_;
   std::optional<Progress> last_progress_;
   Interruption interruption_ = Interruption::None;
   std::exception_ptr callback_error_;

@@ -28,7 +28,8 @@ std::expected<Header, Error> read_header(std::string_view token) {
     return std::unexpected(Error{ErrorKind::UnknownAlgorithm, "header \"alg\" is not known"});
 
   Header header{.alg = *algorithm, .kid = std::nullopt};
-  if (const auto kid = json->find("kid"); kid != json->end()) {
+  // A null "kid" names no key, as an absent one does.
+  if (const auto kid = json->find("kid"); kid != json->end() && !kid->is_null()) {
     if (!kid->is_string())
       return std::unexpected(Error{ErrorKind::MalformedToken, "header \"kid\" is not a string"});
     header.kid = kid->get<std::string>();

@@ -18,8 +18,8 @@ struct Header {
 
 // Reads the header of a compact JWS without trusting anything else in it. MalformedToken when the
 // token is not compact, the header part is not strict base64url of a JSON object without
-// duplicate members, or "alg"/"kid" are not strings; UnknownAlgorithm when "alg" names no
-// registered algorithm. Thread-safe.
+// duplicate members, "alg" is not a string or "kid" is neither a string nor null (null counts as
+// no "kid"); UnknownAlgorithm when "alg" names no registered algorithm. Thread-safe.
 [[nodiscard]] std::expected<Header, Error> read_header(std::string_view token);
 
 } // namespace fw::jwt

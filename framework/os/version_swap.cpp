@@ -125,7 +125,8 @@ Result<> rename_durably(const fs::path& from, const fs::path& to) {
 
 bool is_usable_version(std::string_view version) {
   // A leading digit keeps versions apart from the layout's own names ("current", ".lock").
-  if (version.empty() || version.size() > 64 || version.front() < '0' || version.front() > '9')
+  if (version.empty() || version.size() > kMaxVersionNameLength || version.front() < '0' ||
+      version.front() > '9')
     return false;
   for (char c : version) {
     const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||

@@ -17,6 +17,7 @@
 
 #include "framework/core/error.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,8 +43,12 @@ using SwapFaultHook = std::function<Result<>(SwapStep)>;
 // Fills the given (existing, empty) folder with the new version's files.
 using TreeWriter = std::function<Result<>(const std::filesystem::path& folder)>;
 
-// A version usable as a folder name: 1 to 64 characters of [0-9A-Za-z.+_-] starting with a digit
-// ("~" is reserved for reinstalls).
+// The longest version an installation can name its folder after. The updater refuses longer
+// versions when it reads a manifest, so a check never announces what an installation refuses.
+inline constexpr std::size_t kMaxVersionNameLength = 64;
+
+// A version usable as a folder name: 1 to kMaxVersionNameLength characters of [0-9A-Za-z.+_-]
+// starting with a digit ("~" is reserved for reinstalls).
 [[nodiscard]] bool is_usable_version(std::string_view version);
 
 // The folder `current` points at, if it names an existing folder inside `root`.

@@ -2,16 +2,17 @@
 // identity-service fixture over HTTPS: from auth_begin_google through the callback link to
 // "zanto:auth-tokens" and auth_take_result, and every way it can end otherwise.
 #include "framework/url/form_urlencoded.h"
+#include "src/auth/app_sign_in_site.h"
 #include "src/auth/service/complete_sign_in.h"
 #include "src/auth/service/pkce.h"
 #include "src/auth/service/sign_in_operations.h"
-#include "src/auth/app_sign_in_site.h"
 #include "src/context/build_config.h"
 #include "tests/integration/support/sign_in_session.h"
 #include "tests/support/run_and_capture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace zanto::testing {
 namespace {
@@ -469,6 +470,59 @@ TEST_F(SignIn, BeginCancelAndSignOutWithTheirStoreAndBrowserFailures) {
   EXPECT_FALSE(session.sign_in_pending());
   ASSERT_TRUE(session.deliver_and_wait_for_main({good_link(request)}));
   EXPECT_TRUE(session.auth_events().empty());
+}
+
+// The program's credential store, with a hook that runs inside each removal: a moment inside an
+// operation's deletion of the pending login, which no real part lets a test reach.
+class RemovalHookedStore final : public fw::CredentialStore {
+public:
+  RemovalHookedStore(fw::CredentialStore& store, std::function<void()> on_remove)
+      : store_(store), on_remove_(std::move(on_remove)) {}
+  std::expected<std::vector<std::uint8_t>, fw::CredentialError>
+  get(const std::string& service, const std::string& name) override {
+    return store_.get(service, name);
+  }
+  std::expected<void, fw::CredentialError> set(const std::string& service, const std::string& name,
+                                               const std::vector<std::uint8_t>& secret) override {
+    return store_.set(service, name, secret);
+  }
+  std::expected<void, fw::CredentialError> remove(const std::string& service,
+                                                  const std::string& name) override {
+    on_remove_();
+    return store_.remove(service, name);
+  }
+
+private:
+  fw::CredentialStore& store_;
+  std::function<void()> on_remove_;
+};
+
+TEST_F(SignIn, NoCompletionCanSlipBetweenTheCounterStepAndTheDeletion) {
+  ASSERT_TRUE(session.identity().start_flow(SignInSession::config().issuer));
+  auto app = session.running().app();
+  auto& service = app.state<auth::AuthService>();
+  for (const std::string operation : {"sign-out", "cancel"}) {
+    SCOPED_TRACE(operation);
+    const auto link = session.follow_authorize(session.begin());
+    // Were the session lock free while the operation removes the pending login, a completion
+    // could take the pending login after the counter step and deliver tokens after the answer.
+    bool lock_free_while_removing = false;
+    RemovalHookedStore hooked(app.credential_store(), [&] {
+      std::thread([&] {
+        lock_free_while_removing = service.try_lock_session().has_value();
+      }).join();
+    });
+    auto site = app_sign_in_site(app);
+    site.credentials = &hooked;
+    const auto answer = operation == "sign-out" ? auth::sign_out(service, site)
+                                                : auth::cancel_sign_in(service, site);
+    EXPECT_TRUE(answer) << answer.error();
+    EXPECT_FALSE(lock_free_while_removing);
+    // Afterwards the link finds nothing pending.
+    EXPECT_EQ(auth::complete_sign_in(service, app_sign_in_site(app), link),
+              auth::SignInCompletion(auth::SignInIgnored{}));
+  }
+  EXPECT_TRUE(session.identity().issued().value().empty()) << "no code was exchanged";
 }
 
 TEST_F(SignIn, TheCommandsAnswerOnlyTheWebAppInWindowMain) {

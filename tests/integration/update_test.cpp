@@ -178,6 +178,7 @@ TEST_F(UpdateFlow, TheCheckAnswersEveryKindOfManifest) {
     bool ok;
   };
   const std::string unavailable = R"({"available":false,"version":null})";
+  const std::string kLongest = "2.0.0-" + std::string(58, 'a');
   const std::vector<Case> cases = {
       {"flat newer", manifest("1.2.0", "sig"), 200, R"({"available":true,"version":"1.2.0"})",
        true},
@@ -191,8 +192,8 @@ TEST_F(UpdateFlow, TheCheckAnswersEveryKindOfManifest) {
       {"no content", "", 204, unavailable, true},
       {"another platform only", per_platform("windows-x86_64-nsis", "0.1.0"), 200,
        "Could not check for updates", false},
-      {"missing signature", R"({"version":"1.2.0","url":"u"})", 200,
-       "Could not check for updates", false},
+      {"missing signature", R"({"version":"1.2.0","url":"u"})", 200, "Could not check for updates",
+       false},
       {"missing version", R"({"url":"u","signature":"s"})", 200, "Could not check for updates",
        false},
       {"invalid JSON", "{\"version\":", 200, "Could not check for updates", false},
@@ -200,6 +201,11 @@ TEST_F(UpdateFlow, TheCheckAnswersEveryKindOfManifest) {
       {"not found", manifest("1.2.0", "sig"), 404, "Could not check for updates", false},
       {"server error", manifest("1.2.0", "sig"), 500, "Could not check for updates", false},
       {"huge body", std::string(1024 * 1024 + 1, ' '), 200, "Could not check for updates", false},
+      // The installation names a folder after the version: 64 characters at most.
+      {"longest installable version", manifest(kLongest, "sig"), 200,
+       R"({"available":true,"version":")" + kLongest + "\"}", true},
+      {"version too long to install", manifest(kLongest + "aaaaaaaa", "sig"), 200,
+       "Could not check for updates", false},
   };
   start();
   std::size_t found = 0;
@@ -376,6 +382,23 @@ TEST_F(UpdateFlow, EveryFailedInstallationKeepsTheProgramAndEmptiesTheSlot) {
     EXPECT_EQ(call("update_install").value, std::string(kNoUpdateIsReady));
     EXPECT_TRUE(page().restarts().empty());
   }
+  EXPECT_FALSE(page().exit_code()) << "the program keeps running";
+}
+
+TEST_F(UpdateFlow, AKeyThatDoesNotReadFailsOnlyTheInstallation) {
+  // A mistyped key that slipped past the build's check: the program starts, its checks still
+  // find and announce the release, and only the installation fails, after the download.
+  ::setenv("FW_TEST_UPDATER_PUBKEY", "mistyped-key", 1);
+  start();
+  const auto package = zip("new", "data");
+  publish("1.2.0", package, sign(package));
+  EXPECT_EQ(call("update_check").value.dump(), R"({"available":true,"version":"1.2.0"})");
+  EXPECT_EQ(page().wait_for_events("main", 1).size(), 1u);
+  const auto answer = call("update_install");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, kCouldNotInstall);
+  EXPECT_TRUE(slot_empty());
+  EXPECT_TRUE(page().restarts().empty());
   EXPECT_FALSE(page().exit_code()) << "the program keeps running";
 }
 

@@ -45,6 +45,8 @@ http::Request get_request(std::string_view url, const RequestHeaders& headers,
   if (!has_accept) {
     request.headers.emplace_back("Accept", std::string(accept));
   }
+  // Any other status fails whatever its body says, so a refusal's body is never waited for.
+  request.on_head = http::read_success_body;
   return request;
 }
 

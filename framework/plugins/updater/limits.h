@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/os/version_swap.h"
+
 #include <cstddef>
 
 namespace fw::updater {
@@ -12,7 +14,8 @@ inline constexpr std::size_t kMaxPackageBytes = 256 * 1024 * 1024; // 256 MiB
 inline constexpr std::size_t kMaxManifestDepth = 16;
 // A base64 signature or key text; minisign's own comment limits keep real ones far below this.
 inline constexpr std::size_t kMaxMinisignTextBytes = 16 * 1024;
-// Longer than any version a release would carry; bounds the parser's work and the error text.
-inline constexpr std::size_t kMaxVersionLength = 256;
+// A found version names the folder it is installed into, so the manifest may carry no longer one
+// than an installation accepts; this also bounds the parser's work and the error text.
+inline constexpr std::size_t kMaxVersionLength = os::kMaxVersionNameLength;
 
 } // namespace fw::updater

@@ -1,7 +1,5 @@
 #include "framework/plugins/updater/updater_plugin.h"
 
-#include "framework/plugins/updater/minisign.h"
-
 #ifdef FW_TEST_BUILD
 #include <csignal>
 #include <cstdlib>
@@ -96,9 +94,8 @@ Result<> UpdaterPlugin::initialize(AppHandle& app) {
 #ifdef FW_TEST_BUILD
   apply_test_overrides(*settings);
 #endif
-  if (auto key = updater::decode_public_key(settings->public_key); !key)
-    return fail(ErrorKind::Invalid, "the updater public key does not read: " +
-                                        key.error().description);
+  // The key is read when a package is verified, not here: a key that does not read fails each
+  // installation and leaves the program and its update checks running.
   if (!app.manage(std::make_shared<UpdaterPluginState>(UpdaterPluginState{std::move(*settings)})))
     return fail(ErrorKind::Invalid, "the updater plug-in was added twice");
   return {};

@@ -28,7 +28,8 @@ inline constexpr char kUpdaterPluginName[] = "updater";
 class UpdaterPlugin final : public Plugin {
 public:
   std::string name() const override { return kUpdaterPluginName; }
-  // Fails when the configuration has no valid "updater" entry or the key does not read.
+  // Fails when the configuration has no valid "updater" entry. The public key is only read when a
+  // package is verified, so a key that does not read fails installations, not the program.
   [[nodiscard]] Result<> initialize(AppHandle& app) override;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zanto::auth {
@@ -58,6 +59,10 @@ public:
   // Takes the session lock; kSessionUnavailable when an earlier holder failed while holding it
   // (the counter may no longer say what happened).
   [[nodiscard]] std::expected<SessionLock, std::string> lock_session();
+  // The lock when nobody holds it now; never waits. Nothing when it is held or broken.
+  [[nodiscard]] std::optional<SessionLock> try_lock_session() {
+    return session_.try_lock();
+  }
 
 private:
   fw::http::Client http_;

@@ -57,36 +57,28 @@ std::expected<void, std::string> begin_sign_in(AuthService& service, const SignI
 
 namespace {
 
-// Advances the session counter, then deletes the pending login: under the same holding of the
-// lock, or after releasing it.
-std::expected<void, std::string> end_sign_in(AuthService& service, const SignInSite& site,
-                                             bool delete_under_lock) {
+// Advances the session counter and deletes the pending login under one holding of the lock, so
+// that no completion can take the pending login in between and deliver tokens after the answer.
+std::expected<void, std::string> end_sign_in(AuthService& service, const SignInSite& site) {
   const auto config = site.load_config();
   if (!config)
     return std::unexpected(config.error());
-  const auto delete_pending = [&] {
-    return site.store().remove(credential_service(site.app_identifier, config->client_id),
-                               kPendingLoginEntry);
-  };
-  {
-    auto session = service.lock_session();
-    if (!session)
-      return std::unexpected(session.error());
-    (*session)->advance();
-    if (delete_under_lock)
-      return delete_pending();
-  }
-  return delete_pending();
+  auto session = service.lock_session();
+  if (!session)
+    return std::unexpected(session.error());
+  (*session)->advance();
+  return site.store().remove(credential_service(site.app_identifier, config->client_id),
+                             kPendingLoginEntry);
 }
 
 } // namespace
 
 std::expected<void, std::string> cancel_sign_in(AuthService& service, const SignInSite& site) {
-  return end_sign_in(service, site, true);
+  return end_sign_in(service, site);
 }
 
 std::expected<void, std::string> sign_out(AuthService& service, const SignInSite& site) {
-  return end_sign_in(service, site, false);
+  return end_sign_in(service, site);
 }
 
 } // namespace zanto::auth

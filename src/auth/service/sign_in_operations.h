@@ -24,11 +24,11 @@ namespace zanto::auth {
 [[nodiscard]] std::expected<void, std::string>
 begin_sign_in(AuthService& service, const SignInSite& site, SignInProvider provider);
 
-// Advances the counter and deletes the pending login, both under the lock.
+// Each advances the counter and deletes the pending login under one holding of the lock: a
+// completion either took the pending login before (and then ends with "Sign-in was cancelled")
+// or finds none. Sign-out voids a pending sign-in the same way; the shell keeps no tokens.
 [[nodiscard]] std::expected<void, std::string> cancel_sign_in(AuthService& service,
                                                               const SignInSite& site);
-
-// Advances the counter under the lock, then deletes the pending login outside it.
 [[nodiscard]] std::expected<void, std::string> sign_out(AuthService& service,
                                                         const SignInSite& site);
 

@@ -12,10 +12,9 @@ std::unexpected<std::string> fail(std::string_view message) {
   return std::unexpected(std::string(message));
 }
 
-// An answer whose body could not be read in full (here: larger than the client keeps) is an
-// unreadable body, not a missing answer.
-bool is_unreadable_body(const fw::http::Failure& failure) {
-  return failure.kind == fw::http::FailureKind::TooLarge;
+// A refused key-set request: its body is never read.
+fw::http::BodyChoice read_key_set_body(long status) {
+  return status >= 400 && status <= 599 ? fw::http::BodyChoice::Skip : fw::http::BodyChoice::Read;
 }
 
 } // namespace
@@ -31,11 +30,12 @@ std::expected<TokenResponse, std::string> exchange_code(const AuthService& servi
       {"code", std::string(code)},
       {"code_verifier", std::string(verifier)},
   });
-  const auto answer = service.http().post(config.domain + "/oauth2/token", body,
-                                          "application/x-www-form-urlencoded");
+  // A refusal's body is not read: it can be neither large nor slow enough to change the answer.
+  const auto answer =
+      service.http().post(config.domain + "/oauth2/token", body,
+                          "application/x-www-form-urlencoded", fw::http::read_success_body);
   if (!answer)
-    return fail(is_unreadable_body(answer.error()) ? kInvalidTokenResponse
-                                                   : kSignInCouldNotConnect);
+    return fail(answer.error().is_body_failure() ? kInvalidTokenResponse : kSignInCouldNotConnect);
   if (answer->status < 200 || answer->status > 299)
     return fail(kSignInNotAccepted);
   return read_token_response(answer->body);
@@ -47,10 +47,11 @@ std::expected<void, std::string> check_id_token(const AuthService& service,
   const auto kid = id_token_key_id(id_token);
   if (!kid)
     return std::unexpected(kid.error());
-  const auto answer = service.http().get(config.issuer + "/.well-known/jwks.json");
+  const auto answer =
+      service.http().get(config.issuer + "/.well-known/jwks.json", read_key_set_body);
   if (!answer)
-    return fail(is_unreadable_body(answer.error()) ? kInvalidVerificationKeys
-                                                   : kCouldNotVerifySignIn);
+    return fail(answer.error().is_body_failure() ? kInvalidVerificationKeys
+                                                 : kCouldNotVerifySignIn);
   if (answer->status >= 400 && answer->status <= 599)
     return fail(kCouldNotVerifySignIn);
   const auto key = id_token_verification_key(answer->body, *kid);

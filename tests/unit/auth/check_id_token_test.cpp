@@ -43,6 +43,7 @@ TEST_F(CheckIdToken, HeaderProblemsAreAnsweredWithoutAnyKeySetRequest) {
       {"hs256_with_public_jwk", "Invalid sign-in token algorithm"},
       {"ps256_header", "Invalid sign-in token algorithm"},
       {"kid_missing", "Sign-in token key is missing"},
+      {"kid_null", "Sign-in token key is missing"},
       {"alg_unknown", "Invalid sign-in token"},
       {"header_not_json", "Invalid sign-in token"},
       {"two_parts", "Invalid sign-in token"},
@@ -86,6 +87,41 @@ TEST_F(CheckIdToken, AnswersEachKeySetAnswerWithItsMessage) {
     EXPECT_EQ(check("valid"), c.expected) << c.status << " " << c.body.substr(0, 80);
   }
   EXPECT_TRUE(requests("/keys-elsewhere").empty());
+}
+
+TEST_F(CheckIdToken, ARefusedKeySetIsNotReadAndABrokenOneIsInvalid) {
+  using BodyEnd = test::ScriptedAnswer::BodyEnd;
+  const std::string could_not_verify = "Could not verify sign-in";
+  const std::string invalid_keys = "Invalid sign-in verification keys";
+  const std::string keys = jwt_fixture().key_set("signer_second");
+  const std::string huge = std::string(300 * 1024, ' ') + keys;
+  struct Case {
+    long status;
+    std::string body;
+    BodyEnd end;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {404, huge, BodyEnd::Whole, could_not_verify}, {503, huge, BodyEnd::Whole, could_not_verify},
+      {500, keys, BodyEnd::Stall, could_not_verify}, {404, keys, BodyEnd::Cut, could_not_verify},
+      {200, keys, BodyEnd::Cut, invalid_keys},       {200, keys, BodyEnd::Stall, invalid_keys},
+      {302, keys, BodyEnd::Cut, invalid_keys},
+  };
+  // Stalled bodies run into a deadline shorter than the real 20 seconds; every head arrives
+  // well within it.
+  const auto impatient = impatient_service(std::chrono::seconds(3));
+  ASSERT_TRUE(impatient);
+  const auto& jwt = jwt_fixture();
+  for (const auto& c : cases) {
+    test::ScriptedAnswer answer(c.status, c.body);
+    answer.body_end = c.end;
+    script(key_set_path(), answer);
+    const auto checked = check_id_token(*impatient, config(), jwt.token("valid"), jwt.nonce,
+                                        [&] { return jwt.now; });
+    ASSERT_FALSE(checked) << c.status;
+    EXPECT_EQ(checked.error(), c.expected)
+        << c.status << " " << static_cast<int>(c.end) << " " << c.body.size();
+  }
 }
 
 TEST_F(CheckIdToken, NoKeySetAnswerIsAVerificationProblem) {

@@ -62,9 +62,10 @@ protected:
 
   // A service whose client gives up long before a delayed fixture answers (the real deadline is 20
   // seconds; no test waits for that).
-  [[nodiscard]] std::unique_ptr<AuthService> impatient_service() const {
+  [[nodiscard]] std::unique_ptr<AuthService>
+  impatient_service(std::chrono::milliseconds deadline = std::chrono::milliseconds(300)) const {
     fw::http::ClientSettings settings = AuthService::http_settings();
-    settings.total_timeout = std::chrono::milliseconds(300);
+    settings.total_timeout = deadline;
     auto service =
         AuthService::over(fw::http::Client::create(settings, fixture_->transport_overrides()));
     if (!service)

@@ -83,6 +83,43 @@ TEST_F(TokenExchange, AnswersEachStatusAndBodyWithItsMessage) {
   EXPECT_EQ(requests(kTokenPath).size(), cases.size());
 }
 
+TEST_F(TokenExchange, ARefusalsBodyIsNotReadAndABrokenBodyIsAnInvalidResponse) {
+  using BodyEnd = test::ScriptedAnswer::BodyEnd;
+  const std::string not_accepted = "Sign-in was not accepted. Please start again.";
+  const std::string invalid = "Sign-in returned an invalid response";
+  const std::string huge = std::string(300 * 1024, ' ') + kTokens;
+  struct Case {
+    long status;
+    std::string body;
+    BodyEnd end;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // Refusals: whatever their body does, the status decides.
+      {400, huge, BodyEnd::Whole, not_accepted},
+      {500, huge, BodyEnd::Whole, not_accepted},
+      {302, huge, BodyEnd::Whole, not_accepted},
+      {401, kTokens, BodyEnd::Stall, not_accepted},
+      {503, kTokens, BodyEnd::Cut, not_accepted},
+      // An accepted answer whose body cannot be read in full did answer.
+      {200, kTokens, BodyEnd::Cut, invalid},
+      {200, kTokens, BodyEnd::Stall, invalid},
+  };
+  // Stalled bodies run into a deadline shorter than the real 20 seconds; every head arrives
+  // well within it.
+  const auto impatient = impatient_service(std::chrono::seconds(3));
+  ASSERT_TRUE(impatient);
+  for (const auto& c : cases) {
+    test::ScriptedAnswer answer(c.status, c.body);
+    answer.body_end = c.end;
+    script(kTokenPath, answer);
+    const auto exchanged = exchange_code(*impatient, config(), "c", kVerifier);
+    ASSERT_FALSE(exchanged) << c.status;
+    EXPECT_EQ(exchanged.error(), c.expected)
+        << c.status << " " << static_cast<int>(c.end) << " " << c.body.size();
+  }
+}
+
 TEST_F(TokenExchange, NoAnswerIsAConnectionProblem) {
   const std::string message = "Sign-in could not connect. Check your connection and try again.";
   // Nothing listens where the domain leads.

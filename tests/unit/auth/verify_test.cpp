@@ -132,6 +132,7 @@ TEST(ReadHeader, GivesTheAlgorithmAndKeyId) {
   EXPECT_EQ(header->alg, Algorithm::RS256);
   EXPECT_EQ(header->kid, "k1");
   EXPECT_EQ(read_header(jwt_fixture().token("kid_missing"))->kid, std::nullopt);
+  EXPECT_EQ(read_header(jwt_fixture().token("kid_null"))->kid, std::nullopt);
   EXPECT_EQ(read_header(jwt_fixture().token("alg_none"))->alg, Algorithm::None);
   EXPECT_EQ(read_header(jwt_fixture().token("kid_number")).error().kind, ErrorKind::MalformedToken);
 }

@@ -1,3 +1,4 @@
+#include "framework/os/version_swap.h"
 #include "framework/plugins/updater/limits.h"
 #include "framework/plugins/updater/manifest.h"
 #include "framework/plugins/updater/release_check.h"
@@ -163,6 +164,20 @@ TEST(Manifest, DecidesAfterFindingTheEntry) {
       EXPECT_EQ((*decision)->version, *c.update);
       EXPECT_EQ((*decision)->package, (PackageEntry{"a", "1"}));
     }
+  }
+}
+
+TEST(Manifest, ReadsOnlyVersionsAnInstallationCanName) {
+  // Valid semantic versions of every length around the bound: a manifest reads exactly when the
+  // installation could name its version folder, so no check announces what it then refuses.
+  for (const std::size_t length : {5uz, 63uz, 64uz, 65uz, 72uz, 256uz}) {
+    const std::string version = "1.0.0" + (length > 5 ? "-" + std::string(length - 6, 'a') : "");
+    ASSERT_EQ(version.size(), length);
+    ASSERT_TRUE(parse_version(version) || length > kMaxVersionLength) << version;
+    const auto manifest =
+        read_manifest(R"({"url":"u","signature":"s","version":")" + version + "\"}");
+    EXPECT_EQ(manifest.has_value(), os::is_usable_version(version)) << length;
+    EXPECT_EQ(manifest.has_value(), length <= 64) << length;
   }
 }
 
