@@ -3,6 +3,7 @@
 # program and the GTK program pointed at local fixtures):
 #   unit, integration and page tests;
 #   the end-to-end tests, in a private X, D-Bus, keyring and network session;
+#   the fault tier: the real program under a broken desktop, in such a session too;
 #   a bounded fuzzing run (a clang tree that builds only the fuzz targets).
 # Every stage runs; the status is non-zero when any failed.
 set -euo pipefail
@@ -16,5 +17,6 @@ cmake --build --preset test
 status=0
 ctest --preset test || status=1
 tests/e2e/run_session.sh ctest --preset e2e || status=1
+tests/e2e/run_session.sh ctest --preset faults || status=1
 tests/fuzz/run_fuzzers.sh 30 || status=1
 exit "$status"
