@@ -8,7 +8,7 @@ build_packages=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libkeybinder-3.0-dev libx11-dev libxi-dev
   libnotify-dev libsecret-1-dev libgl1-mesa-dri python3 xdg-utils
   desktop-file-utils)
-test_packages=(libgtest-dev libgmock-dev xvfb xauth dbus gnome-keyring dunst
+test_packages=(libgtest-dev libgmock-dev xvfb xauth dbus gnome-keyring gcr dunst
   haskell-status-notifier-item-utils xdotool x11-utils xcompmgr imagemagick minisign openssl
   clang-19 chromium
   libclang-rt-19-dev iproute2 util-linux)

@@ -3,6 +3,7 @@
 # program and the GTK program pointed at local fixtures):
 #   unit, integration and page tests;
 #   the end-to-end tests, in a private X, D-Bus, keyring and network session;
+#   the fault tier: the real program under a broken desktop, in such a session too;
 #   the tests of the headless program's shared state (outboxes, the update slot, the
 #   single-instance plug-in, dispatch, the run time and its end) under ThreadSanitizer, in a tree
 #   of its own that builds only their targets;
@@ -19,6 +20,7 @@ cmake --build --preset test
 status=0
 ctest --preset test || status=1
 tests/e2e/run_session.sh ctest --preset e2e || status=1
+tests/e2e/run_session.sh ctest --preset faults || status=1
 cmake --preset tsan >/dev/null
 if cmake --build --preset tsan; then
   ctest --preset tsan || status=1

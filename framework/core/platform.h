@@ -95,8 +95,9 @@ struct CredentialError {
   std::string description;
 };
 
-// One secret per (service, entry name) in the user's store. Blocking: call from worker threads
-// or in-place commands; each call returns within the store's own time-out.
+// One secret per (service, entry name) in the user's store. Blocking: call from worker threads,
+// never the main thread; each call returns within a few seconds, a store that does not answer in
+// time (locked, frozen) reporting Unavailable.
 class CredentialStore {
 public:
   virtual ~CredentialStore() = default;

@@ -3,8 +3,9 @@
 // The sign-in commands of the web application. Each runs the trusted-caller guard first; when it
 // refuses, its message is the answer and nothing else happens. Success answers JSON null.
 //
-// Thread contract: run in place on the dispatcher's thread; the begin, cancel and sign-out bodies
-// block briefly on the credential store and the guard file, never on the network.
+// Thread contract: the begin, cancel and sign-out bodies block on the credential store (a few
+// seconds at most) and the guard file, never on the network, so they run as tasks on the async
+// run time's workers; auth_take_result only reads memory and may run anywhere.
 
 #include "framework/core/app.h"
 #include "src/auth/outbox/auth_outbox.h"

@@ -42,12 +42,12 @@ const std::vector<CommandRow>& command_table() {
          return set_keep_in_background(call.window, call.app(), *enabled);
        }},
       {"probe_web_app", Runs::AsTask, probe_web_app},
-      {"auth_begin_google", Runs::InPlace,
+      {"auth_begin_google", Runs::AsTask,
        [](fw::Invocation& call) {
          return auth_begin(call.window, call.app(), call.app().state<auth::AuthService>(),
                            auth::SignInProvider::Google);
        }},
-      {"auth_begin_apple", Runs::InPlace,
+      {"auth_begin_apple", Runs::AsTask,
        [](fw::Invocation& call) {
          return auth_begin(call.window, call.app(), call.app().state<auth::AuthService>(),
                            auth::SignInProvider::Apple);
@@ -56,11 +56,11 @@ const std::vector<CommandRow>& command_table() {
        [](fw::Invocation& call) {
          return auth_take_result(call.window, call.app().state<AuthOutbox>());
        }},
-      {"auth_cancel", Runs::InPlace,
+      {"auth_cancel", Runs::AsTask,
        [](fw::Invocation& call) {
          return auth_cancel(call.window, call.app(), call.app().state<auth::AuthService>());
        }},
-      {"auth_sign_out", Runs::InPlace,
+      {"auth_sign_out", Runs::AsTask,
        [](fw::Invocation& call) {
          return auth_sign_out(call.window, call.app(), call.app().state<auth::AuthService>());
        }},

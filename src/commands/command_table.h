@@ -8,6 +8,9 @@
 
 namespace zanto {
 
+// InPlace bodies run on the main thread and must not wait on anything; a body that waits on the
+// network, a desktop service (the keyring) or the disk runs AsTask on the async run time and
+// answers from there.
 enum class Runs { InPlace, AsTask };
 
 // One command: its exact name, where it runs, and its body. The body reads its arguments in the

@@ -6,6 +6,7 @@
 #include "framework/backends/gtk/notification_settings.h"
 #include "framework/backends/gtk/notifier.h"
 #include "framework/backends/gtk/opener.h"
+#include "framework/backends/gtk/session_bus_check.h"
 #include "framework/backends/gtk/xdg_directories.h"
 #include "framework/os/restart.h"
 
@@ -307,6 +308,7 @@ void GtkPlatform::start_download(WebKitDownload* download) {
 std::unique_ptr<Platform> create_platform() {
   // Before WebKit starts a helper process of its own.
   os::reap_children_of_earlier_self();
+  (void)drop_session_bus_unless_it_answers();
   return std::make_unique<GtkPlatform>();
 }
 

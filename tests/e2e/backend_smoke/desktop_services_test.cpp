@@ -1,13 +1,18 @@
 // The GTK backend's desktop services against the real session services that run_session.sh
 // starts: gnome-keyring, dunst, a StatusNotifierWatcher, and X11 key grabs.
 #include "framework/backends/gtk/gtk_backend.h"
+#include "framework/backends/gtk/glib_ptr.h"
+#include "framework/backends/gtk/session_bus_check.h"
 #include "framework/core/platform.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
+#include "tests/e2e/faults/private_desktop.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <unistd.h>
@@ -91,6 +96,27 @@ TEST(GtkCredentialStore, ReportsAnUnreachableSessionBusAsUnavailable) {
   while (auto line = probe.read_line(std::chrono::seconds(90)))
     std::cout << *line << '\n';
   EXPECT_EQ(probe.wait(), 0) << "the probe did not see an Unavailable error";
+}
+
+// Before the toolkit starts: a bus that answers is kept; one that takes the connection and never
+// speaks is dropped within the limit, and the process then meets no bus at once.
+TEST(SessionBusCheck, KeepsABusThatAnswersAndDropsOneThatNeverSpeaks) {
+  const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!session)
+    GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
+  const std::string session_address = session;
+  EXPECT_EQ(fw::gtk::drop_session_bus_unless_it_answers(), fw::gtk::SessionBus::Answers);
+  EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), session_address);
+
+  auto folder = TempDir::create();
+  ASSERT_TRUE(folder) << folder.error();
+  const StalledBus stalled(*folder / "bus");
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", stalled.address().c_str(), 1);
+  EXPECT_EQ(fw::gtk::drop_session_bus_unless_it_answers(std::chrono::milliseconds(300)),
+            fw::gtk::SessionBus::Dropped);
+  fw::gtk::GErrorSlot error;
+  const auto bus = fw::gtk::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  EXPECT_FALSE(bus) << "the stalled bus is still the process's bus";
 }
 
 class DesktopTest : public PlatformTest {

@@ -1,5 +1,6 @@
 // The real program under X, against the fixture web app on its compiled-in origin. Each test
 // starts its own program process (and fixture server) in private XDG folders.
+#include "tests/e2e/faults/private_desktop.h"
 #include "tests/e2e/program/program_test.h"
 #include "tests/e2e/program/x_windows.h"
 
@@ -557,20 +558,9 @@ TEST_F(ProgramTest, NotificationFromTheWebAppReachesTheDaemonCut) {
 // A session bus of its own with no notification daemon on it, and a desktop whose settings the
 // shell does not know.
 TEST_F(ProgramTest, WithoutANotificationDaemonNotifySaysItCouldNotShow) {
-  const auto config = folders->root() / "bus.conf";
-  std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=)"
-                        << folders->root().string() << R"(</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/>
-<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>)";
-  auto bus = ChildProcess::spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork",
-                                  "--print-address"},
-                                 ChildPipes::StdinAndStdout);
-  ASSERT_TRUE(bus) << bus.error();
-  auto address = bus->read_line(20s);
-  ASSERT_TRUE(address) << "the private bus did not start";
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+  const PrivateDesktop desktop(folders->root() / "desktop",
+                               {.keyring = Keyring::None, .notifications = false, .tray_host = false});
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.address().c_str(), 1);
   ::setenv("XDG_CURRENT_DESKTOP", "fixture-desktop", 1);
 
   auto web_app = start_web_app({"--scenario", "shell-commands"});
