@@ -64,7 +64,8 @@ Result<> GtkPlatform::init(PlatformHost& host) {
   host_ = &host;
   context_ = std::make_unique<WebContext>(
       [this](const std::string& path) { return host_->serve_asset(path); },
-      [this](WebKitDownload* download) { start_download(download); });
+      [this](WebKitDownload* download) { start_download(download); },
+      engine_folders(g_get_prgname() ? g_get_prgname() : ""));
   return {};
 }
 

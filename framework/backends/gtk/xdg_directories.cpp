@@ -36,4 +36,11 @@ AppDirectories xdg_directories(const std::string& app_identifier) {
   return dirs;
 }
 
+std::optional<EngineFolders> engine_folders(const std::string& program_name) {
+  const auto folders = os::user_folders(home());
+  if (!folders.data || !folders.cache || program_name.empty())
+    return std::nullopt;
+  return EngineFolders{*folders.data / program_name, *folders.cache / program_name};
+}
+
 } // namespace fw::gtk

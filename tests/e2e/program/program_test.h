@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ std::optional<Origin> fixture_origin();
 
 // What `command` prints on its standard output (a shell runs it).
 std::string capture(const std::string& command);
+
+// The geometry of the window that `window` picks (an xdotool window id, or a search such as
+// "search --name X") as xdotool sees it: {"X","Y","WIDTH","HEIGHT"}; nothing when there is no such
+// window.
+std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& window);
 
 // Other processes change things with nothing to wait on, so this polls; true as soon as `done`
 // holds, false when `limit` passes first.
