@@ -308,6 +308,8 @@ void GtkPlatform::start_download(WebKitDownload* download) {
 std::unique_ptr<Platform> create_platform() {
   // Before WebKit starts a helper process of its own.
   os::reap_children_of_earlier_self();
+  // Before GLib reads the variables and before the toolkit starts threads.
+  drop_relative_xdg_folders();
   return std::make_unique<GtkPlatform>();
 }
 

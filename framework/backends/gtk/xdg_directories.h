@@ -23,4 +23,11 @@ struct EngineFolders {
 };
 std::optional<EngineFolders> engine_folders(const std::string& program_name);
 
+// Unsets the XDG_* folder variables whose value is relative. GLib and the libraries under the
+// toolkit and the engine (Mesa's shader cache, for one) take such a value as it is, under the
+// working directory, where the rules above count it as unset; without it every part of the
+// process, and the engine's helper processes, fall back to the same folders. Changes the
+// environment: call before any other thread runs.
+void drop_relative_xdg_folders();
+
 } // namespace fw::gtk

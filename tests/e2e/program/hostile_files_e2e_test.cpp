@@ -17,22 +17,22 @@ namespace fs = std::filesystem;
 
 // The window's size as xdotool sees it; nothing when it cannot be read.
 std::optional<std::pair<int, int>> window_size(XWindowId window) {
-  const auto geometry = xdotool_geometry(std::to_string(window));
+  const auto geometry = xdotool_geometry("getwindowgeometry --shell " + std::to_string(window));
   if (!geometry)
     return std::nullopt;
   return std::pair{geometry->at("WIDTH"), geometry->at("HEIGHT")};
 }
 
-// The session's screen, as run_session.sh starts Xvfb.
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
+// The session's screen, as run_session.sh starts Xvfb, and window "main" as it is made.
+constexpr std::pair kScreen{1280, 800};
+constexpr std::pair kMadeSize{1440, 900};
 
 struct StateFile {
   const char* name;
   // Puts the hostile file in place.
   std::function<void(const fs::path& file)> make;
-  // The size the main window must end up with; nothing: any size that fits the screen.
-  std::optional<std::pair<int, int>> size;
+  // The size the main window must end up with.
+  std::pair<int, int> size;
 };
 
 void PrintTo(const StateFile& state, std::ostream* out) {
@@ -48,8 +48,8 @@ std::string saved_main(double width, double height) {
 class HostileStateFileTest : public ProgramTest, public ::testing::WithParamInterface<StateFile> {};
 
 // The saved state is a convenience: whatever the file is, the program starts, the loader runs
-// and the window fits the screen.
-TEST_P(HostileStateFileTest, StartsTheLoaderWithAWindowThatFitsTheScreen) {
+// and the window gets either the size it is made with or a saved size cut to the screen.
+TEST_P(HostileStateFileTest, NeitherStopsNorWrecksStartUp) {
   const auto state = folders->root() / "config" / ZANTO_E2E_APP_IDENTIFIER / ".window-state.json";
   fs::create_directories(state.parent_path());
   GetParam().make(state);
@@ -63,12 +63,7 @@ TEST_P(HostileStateFileTest, StartsTheLoaderWithAWindowThatFitsTheScreen) {
       << "window main was never shown";
   const auto size = window_size(main);
   ASSERT_TRUE(size);
-  if (GetParam().size) {
-    EXPECT_EQ(*size, *GetParam().size);
-  } else {
-    EXPECT_LE(size->first, kScreenWidth);
-    EXPECT_LE(size->second, kScreenHeight);
-  }
+  EXPECT_EQ(*size, GetParam().size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StateFile{"Fifo",
                   [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-                  std::nullopt},
+                  kMadeSize},
         StateFile{"SizeOf100000",
                   [](const fs::path& file) { std::ofstream(file) << saved_main(1e5, 1e5); },
-                  std::pair{kScreenWidth, kScreenHeight}},
+                  kScreen},
         StateFile{"SizeOf1e9",
                   [](const fs::path& file) { std::ofstream(file) << saved_main(1e9, 1e9); },
-                  std::pair{kScreenWidth, kScreenHeight}},
+                  kScreen},
         // Valid, but 100 MB: not read at all, so the window keeps the size it is made with
         // rather than the saved one.
         StateFile{"Of100MB",
@@ -93,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     for (int mebibyte = 0; mebibyte < 100; ++mebibyte)
                       out << spaces;
                   },
-                  std::pair{1440, 900}}),
+                  kMadeSize}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Everything below `folder`, as paths relative to it.

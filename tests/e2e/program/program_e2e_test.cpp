@@ -218,7 +218,7 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
 // The bar's X window as xdotool sees it: {"X","Y","WIDTH","HEIGHT"} while it is shown, nothing
 // while it is hidden.
 std::optional<std::map<std::string, int>> shown_bar_geometry() {
-  return xdotool_geometry("search --onlyvisible --name '^Ask Kefo$'");
+  return xdotool_geometry("search --onlyvisible --name '^Ask Kefo$' getwindowgeometry --shell");
 }
 
 // Pixels of the root window as ImageMagick prints them ("srgb(200,40,120)"), one per point.

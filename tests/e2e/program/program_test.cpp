@@ -24,9 +24,8 @@ std::string capture(const std::string& command) {
   return out;
 }
 
-std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& window) {
-  const std::string out =
-      capture("xdotool " + window + " getwindowgeometry --shell 2>/dev/null");
+std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& arguments) {
+  const std::string out = capture("xdotool " + arguments + " 2>/dev/null");
   std::map<std::string, int> values;
   static const std::regex line(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
