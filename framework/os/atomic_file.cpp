@@ -3,6 +3,7 @@
 #include "framework/os/file_failure.h"
 #include "framework/os/unique_fd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,54 @@ std::string temporary_name(const std::filesystem::path& target) {
   std::snprintf(suffix, sizeof suffix, ".tmp-%d-%u-%016llx", static_cast<int>(::getpid()),
                 counter.fetch_add(1), static_cast<unsigned long long>(random()));
   return "." + target.filename().string() + suffix;
+}
+
+// Whether `name` is one that temporary_name gave for `target`: "." + name + ".tmp-", the
+// writer's process id, "-", a counter, "-" and sixteen hexadecimal digits.
+bool is_temporary_name_of(std::string_view name, const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  if (!name.starts_with(prefix))
+    return false;
+  name.remove_prefix(prefix.size());
+  const auto digits = [&name](std::string_view allowed, std::size_t min, std::size_t max) {
+    const std::size_t count = std::min(name.find_first_not_of(allowed), name.size());
+    if (count < min || count > max)
+      return false;
+    name.remove_prefix(count);
+    return true;
+  };
+  const auto separator = [&name] {
+    if (!name.starts_with('-'))
+      return false;
+    name.remove_prefix(1);
+    return true;
+  };
+  return digits("0123456789", 1, 10) && separator() && digits("0123456789", 1, 10) &&
+         separator() && digits("0123456789abcdef", 16, 16) && name.empty();
+}
+
+// Looks at this many entries of the folder at most, so a folder crowded by someone else cannot
+// make every write slow; the user's own settings folders hold a handful.
+constexpr int kMaxEntriesLookedAt = 4096;
+
+void remove_stale_temporaries(const std::filesystem::path& folder,
+                              const std::filesystem::path& target) {
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::error_code error;
+  int looked_at = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, error);
+       !error && it != std::filesystem::directory_iterator() && looked_at < kMaxEntriesLookedAt;
+       it.increment(error), ++looked_at) {
+    const auto& entry = *it;
+    if (!is_temporary_name_of(entry.path().filename().native(), target))
+      continue;
+    // Only regular files of ours; a link or a folder under such a name is left alone.
+    if (entry.symlink_status(error).type() != std::filesystem::file_type::regular)
+      continue;
+    const auto written = entry.last_write_time(error);
+    if (!error && now - written >= kStaleTemporaryAge)
+      ::unlink(entry.path().c_str());
+  }
 }
 
 // Removes the temporary file unless it was renamed into place.
@@ -94,7 +143,9 @@ std::expected<void, FileError> write_file_atomically(const std::filesystem::path
   if (::rename(temporary.path().c_str(), path.c_str()) != 0)
     return file_failure(FileErrorKind::Replace, "Cannot replace", path);
   temporary.commit();
-  return sync_folder(folder);
+  auto synced = sync_folder(folder);
+  remove_stale_temporaries(folder, path);
+  return synced;
 }
 
 } // namespace fw::os

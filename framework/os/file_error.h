@@ -11,6 +11,8 @@ enum class FileErrorKind {
   Open,       // the file cannot be opened (missing, not permitted)
   NotRegular, // the path names a folder, a device or another non-file
   Read,       // reading failed part-way
+  TooLarge,   // the file holds more than the reader accepts
+  TimedOut,   // the file system did not answer in time
   Create,     // no new file could be made (missing or unwritable folder)
   Write,      // writing or flushing failed (a full disk, a file size limit)
   Replace,    // the new file could not take the old one's place (the target is a folder)

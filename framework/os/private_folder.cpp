@@ -21,6 +21,22 @@ std::string octal(unsigned mode) {
   return "0" + digits;
 }
 
+// `folder`, made private here when missing; refused when it exists and is not private.
+std::expected<std::filesystem::path, std::string>
+private_folder_at(const std::filesystem::path& folder, uid_t owner) {
+  if (::mkdir(folder.c_str(), 0700) == 0) {
+    // The umask may have taken bits away; the owner needs all three.
+    if (::chmod(folder.c_str(), 0700) != 0)
+      return std::unexpected("Cannot set the mode of " + folder.string() + ": " +
+                             std::strerror(errno));
+  } else if (errno != EEXIST) {
+    return std::unexpected("Cannot create " + folder.string() + ": " + std::strerror(errno));
+  }
+  if (auto checked = check_private_folder(folder, owner); !checked)
+    return std::unexpected(checked.error());
+  return folder;
+}
+
 } // namespace
 
 uid_t current_user() {
@@ -29,7 +45,10 @@ uid_t current_user() {
 
 FolderCandidates FolderCandidates::from_environment() {
   FolderCandidates candidates;
-  candidates.runtime_dir = user_folders(std::nullopt).runtime;
+  const auto folders = user_folders(home_folder());
+  candidates.runtime_dir = folders.runtime;
+  if (folders.cache)
+    candidates.own_fallback = *folders.cache / ("fw-" + std::to_string(current_user()));
   return candidates;
 }
 
@@ -57,18 +76,17 @@ choose_private_folder(const FolderCandidates& candidates, uid_t owner) {
       check_private_folder(*candidates.runtime_dir, owner))
     return *candidates.runtime_dir;
 
-  const auto fallback = candidates.fallback_parent / ("fw-" + std::to_string(owner));
-  if (::mkdir(fallback.c_str(), 0700) == 0) {
-    // The umask may have taken bits away; the owner needs all three.
-    if (::chmod(fallback.c_str(), 0700) != 0)
-      return std::unexpected("Cannot set the mode of " + fallback.string() + ": " +
-                             std::strerror(errno));
-  } else if (errno != EEXIST) {
-    return std::unexpected("Cannot create " + fallback.string() + ": " + std::strerror(errno));
-  }
-  if (auto checked = check_private_folder(fallback, owner); !checked)
-    return std::unexpected(checked.error());
-  return fallback;
+  auto shared = private_folder_at(candidates.fallback_parent / ("fw-" + std::to_string(owner)),
+                                  owner);
+  if (shared || !candidates.own_fallback || !candidates.own_fallback->is_absolute())
+    return shared;
+  // The cache folder itself may not exist yet; it is the user's to have.
+  std::error_code error;
+  std::filesystem::create_directories(candidates.own_fallback->parent_path(), error);
+  auto own = private_folder_at(*candidates.own_fallback, owner);
+  if (!own)
+    return std::unexpected(shared.error() + "; " + own.error());
+  return own;
 }
 
 } // namespace fw::os

@@ -20,6 +20,10 @@ struct FolderCandidates {
   std::optional<std::filesystem::path> runtime_dir;
   // The fallback is the folder "fw-<uid>" created under this parent.
   std::filesystem::path fallback_parent = "/tmp";
+  // Taken when another user got to the shared fallback first (made it, or a link in its place):
+  // a folder in this user's own cache folder, where no other user can create it. Not the first
+  // choice, since a home shared between machines would put every machine's socket in one place.
+  std::optional<std::filesystem::path> own_fallback;
 
   [[nodiscard]] static FolderCandidates from_environment();
 };
@@ -29,8 +33,9 @@ struct FolderCandidates {
 [[nodiscard]] std::expected<void, std::string>
 check_private_folder(const std::filesystem::path& folder, uid_t owner);
 
-// The runtime folder when it is private, else the fallback folder, created with mode 0700 if
-// missing. Fails when the fallback exists and is not private (someone else made it first).
+// The runtime folder when it is private, else the shared fallback folder, else the user's own
+// fallback, each fallback created with mode 0700 if missing. Fails when neither fallback is
+// private.
 [[nodiscard]] std::expected<std::filesystem::path, std::string>
 choose_private_folder(const FolderCandidates& candidates, uid_t owner);
 

@@ -39,6 +39,7 @@ UserFolders user_folders(const std::optional<std::filesystem::path>& home) {
   return {
       .config = variable_or_default("XDG_CONFIG_HOME", home, ".config"),
       .data = variable_or_default("XDG_DATA_HOME", home, ".local/share"),
+      .cache = variable_or_default("XDG_CACHE_HOME", home, ".cache"),
       .runtime = folder_from_environment("XDG_RUNTIME_DIR"),
   };
 }

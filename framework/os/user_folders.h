@@ -24,6 +24,7 @@ namespace fw::os {
 struct UserFolders {
   std::optional<std::filesystem::path> config;  // roaming: $XDG_CONFIG_HOME, else ~/.config
   std::optional<std::filesystem::path> data;    // local: $XDG_DATA_HOME, else ~/.local/share
+  std::optional<std::filesystem::path> cache;   // $XDG_CACHE_HOME, else ~/.cache
   std::optional<std::filesystem::path> runtime; // $XDG_RUNTIME_DIR; it has no default
 };
 

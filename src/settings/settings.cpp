@@ -48,7 +48,8 @@ bool parse_keep_in_background(std::string_view text) {
 }
 
 bool load_settings(const std::filesystem::path& dir) {
-  const auto text = fw::os::read_regular_file(dir / kFileName);
+  const auto text =
+      fw::os::read_regular_file_within(dir / kFileName, kMaxSettingsFileBytes, kSettingsReadPatience);
   return text ? parse_keep_in_background(*text) : kDefaultKeepInBackground;
 }
 
@@ -59,14 +60,9 @@ std::string settings_file_text(bool keep_in_background) {
 
 namespace {
 
-// Whether `file` is a regular file holding exactly `text`; its size is looked at first, so a large
-// file is never read.
+// Whether `file` is a regular file holding exactly `text`; a larger file is never read.
 bool already_holds(const std::filesystem::path& file, std::string_view text) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error) ||
-      std::filesystem::file_size(file, error) != text.size() || error)
-    return false;
-  const auto current = fw::os::read_regular_file(file);
+  const auto current = fw::os::read_regular_file(file, text.size());
   return current && *current == text;
 }
 

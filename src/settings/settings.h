@@ -4,10 +4,13 @@
 // folder, and the command that changes it.
 //
 // Thread contract: free functions, safe from any thread. Nothing locks the file: it is replaced
-// whole, so a reader sees the old content or the new.
+// whole, so a reader sees the old content or the new. Reading waits a bounded time (below);
+// saving waits for the disk flushes.
 
 #include "framework/core/app.h"
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,8 +29,15 @@ inline constexpr bool kDefaultKeepInBackground = true;
 // it. Anything else is unusable and answers the default.
 [[nodiscard]] bool parse_keep_in_background(std::string_view text);
 
+// The file holds one boolean; a larger file than this is not read and counts as unreadable.
+inline constexpr std::size_t kMaxSettingsFileBytes = 256 * 1024;
+// How long a reader waits for the file system at most: the main thread reads the setting at each
+// close of window "main". A file that takes longer counts as unreadable.
+inline constexpr std::chrono::milliseconds kSettingsReadPatience{500};
+
 // The keepInBackground value of settings.json in `dir`; the default when the file is missing,
-// unreadable or unusable. Never fails.
+// unreadable (not a regular file, larger than kMaxSettingsFileBytes, no answer within
+// kSettingsReadPatience) or unusable. Never fails; blocks at most kSettingsReadPatience.
 [[nodiscard]] bool load_settings(const std::filesystem::path& dir);
 
 // The exact bytes written for `keep_in_background`: {"keepInBackground": VALUE} on three lines,

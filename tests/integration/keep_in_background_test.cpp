@@ -72,6 +72,26 @@ TEST(CloseOfMain, HidesWhenTheSettingsFolderCannotBeResolved) {
   EXPECT_FALSE(running.page().window("main").visible);
 }
 
+// A file of 100 MB once held the window for seconds on each read and took hundreds of MB: now it
+// is not read at all and counts as unreadable, for the close request and for app_info alike.
+TEST(CloseOfMain, AHugeSettingsFileIsNotReadAndCountsAsTrue) {
+  RunningApp running;
+  fs::create_directories(running.roaming());
+  {
+    std::ofstream file(running.roaming() / "settings.json", std::ios::binary);
+    file << kWrittenFalse;
+    const std::string spaces(1 << 20, ' ');
+    for (int mebibyte = 0; mebibyte < 100; ++mebibyte)
+      file << spaces;
+  }
+  running.page().force_url("main", web_app("/settings"));
+  auto info = running.page().call("main", "app_info", fw::Json::object());
+  ASSERT_TRUE(info.ok) << info.value.dump();
+  EXPECT_EQ(info.value["keepInBackground"], true);
+  EXPECT_TRUE(running.page().request_close("main"));
+  EXPECT_TRUE(running.page().window("main").exists);
+}
+
 TEST(QuickAskWindow, HidesWhenItLosesTheFocusAndClosesOnRequest) {
   RunningApp running;
   show_page(running.app(), "quick-ask", kQuickAskPage);

@@ -9,6 +9,8 @@
 
 namespace fw::gtk {
 
+// Call early, before the program starts threads of its own: it drops relative XDG_* folder
+// variables from the process's environment (see xdg_directories.h).
 std::unique_ptr<Platform> create_platform();
 
 } // namespace fw::gtk

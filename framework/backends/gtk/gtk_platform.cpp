@@ -65,7 +65,8 @@ Result<> GtkPlatform::init(PlatformHost& host) {
   host_ = &host;
   context_ = std::make_unique<WebContext>(
       [this](const std::string& path) { return host_->serve_asset(path); },
-      [this](WebKitDownload* download) { start_download(download); });
+      [this](WebKitDownload* download) { start_download(download); },
+      engine_folders(g_get_prgname() ? g_get_prgname() : ""));
   return {};
 }
 
@@ -308,6 +309,8 @@ void GtkPlatform::start_download(WebKitDownload* download) {
 std::unique_ptr<Platform> create_platform() {
   // Before WebKit starts a helper process of its own.
   os::reap_children_of_earlier_self();
+  // Before GLib reads the variables and before the toolkit starts threads.
+  drop_relative_xdg_folders();
   (void)drop_session_bus_unless_it_answers();
   return std::make_unique<GtkPlatform>();
 }

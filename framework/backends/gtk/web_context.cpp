@@ -5,9 +5,24 @@
 #include <string>
 
 namespace fw::gtk {
+namespace {
 
-WebContext::WebContext(AssetServer serve, DownloadStarted on_download)
-    : on_download_(std::move(on_download)), context_(adopt(webkit_web_context_new())) {
+GObjectPtr<WebKitWebsiteDataManager>
+website_data_manager(const std::optional<EngineFolders>& folders) {
+  if (!folders)
+    return adopt(webkit_website_data_manager_new_ephemeral());
+  return adopt(webkit_website_data_manager_new(
+      "base-data-directory", folders->data.c_str(), "base-cache-directory",
+      folders->cache.c_str(), nullptr));
+}
+
+} // namespace
+
+WebContext::WebContext(AssetServer serve, DownloadStarted on_download,
+                       const std::optional<EngineFolders>& folders)
+    : on_download_(std::move(on_download)),
+      context_(adopt(
+          webkit_web_context_new_with_website_data_manager(website_data_manager(folders).get()))) {
   const std::string scheme(kAssetScheme);
   // The context owns the server copy and frees it with the scheme registration.
   webkit_web_context_register_uri_scheme(

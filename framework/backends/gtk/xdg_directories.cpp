@@ -2,6 +2,7 @@
 
 #include "framework/os/user_folders.h"
 
+#include <cstdlib>
 #include <glib.h>
 
 namespace fw::gtk {
@@ -34,6 +35,20 @@ AppDirectories xdg_directories(const std::string& app_identifier) {
   else if (home_folder)
     dirs.downloads = *home_folder / "Downloads";
   return dirs;
+}
+
+std::optional<EngineFolders> engine_folders(const std::string& program_name) {
+  const auto folders = os::user_folders(home());
+  if (!folders.data || !folders.cache || program_name.empty())
+    return std::nullopt;
+  return EngineFolders{*folders.data / program_name, *folders.cache / program_name};
+}
+
+void drop_relative_xdg_folders() {
+  for (const char* variable :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+    if (std::getenv(variable) && !os::folder_from_environment(variable))
+      ::unsetenv(variable);
 }
 
 } // namespace fw::gtk

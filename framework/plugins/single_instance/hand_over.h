@@ -4,7 +4,8 @@
 // that hands its arguments over and ends.
 //
 // One lock file and one Unix socket per application identifier live in a folder only this user
-// can open ($XDG_RUNTIME_DIR, else /tmp/fw-<uid>). Whoever holds the exclusive lock is the
+// can open ($XDG_RUNTIME_DIR, else /tmp/fw-<uid>, else, when another user took that name first,
+// fw-<uid> in the user's cache folder). Whoever holds the exclusive lock is the
 // running instance; the lock dies with its process, so a crash leaves nothing that blocks the
 // next launch (a leftover socket file is replaced).
 //

@@ -1,10 +1,9 @@
 #include "framework/plugins/window_state/window_state_file.h"
 
 #include "framework/os/atomic_file.h"
+#include "framework/os/read_file.h"
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 namespace fw::window_state {
@@ -83,15 +82,15 @@ WindowRecords records_from_json(const Json& json) {
 }
 
 Result<WindowRecords> load_records(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error))
-    return WindowRecords{};
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return fail("could not read " + file.string());
-  std::stringstream text;
-  text << in.rdbuf();
-  Json json = Json::parse(text.str(), nullptr, false);
+  auto text = os::read_regular_file_within(file, kMaxStateFileBytes, kStateFileReadPatience);
+  if (!text) {
+    std::error_code error;
+    if (text.error().kind == os::FileErrorKind::Open && !std::filesystem::exists(file, error) &&
+        !error)
+      return WindowRecords{};
+    return fail("could not read " + file.string() + ": " + text.error().message);
+  }
+  Json json = Json::parse(*text, nullptr, false);
   if (json.is_discarded())
     return fail(file.string() + " is not valid JSON");
   return records_from_json(json);

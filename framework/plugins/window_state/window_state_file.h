@@ -3,6 +3,8 @@
 #include "framework/core/error.h"
 #include "framework/core/json.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -46,7 +48,14 @@ Json records_to_json(const WindowRecords& records);
 // file costs the remembered state of one window at most.
 WindowRecords records_from_json(const Json& json);
 
-// A missing file is an empty set of records; an unreadable or malformed one is an error.
+// The file holds a convenience, so reading it is bounded: a few hundred windows fit in this.
+inline constexpr std::size_t kMaxStateFileBytes = 64 * 1024;
+// How long a caller (the main thread at start-up) waits for the file system at most.
+inline constexpr std::chrono::milliseconds kStateFileReadPatience{1000};
+
+// A missing file is an empty set of records; an unreadable or malformed one is an error, and so
+// is anything but a regular file (a FIFO is never waited on), a file larger than
+// kMaxStateFileBytes, and a file system that does not answer within kStateFileReadPatience.
 [[nodiscard]] Result<WindowRecords> load_records(const std::filesystem::path& file);
 // Writes through a temporary file and a rename, creating the folder if needed, so a crash never
 // leaves half a file.

@@ -1,17 +1,11 @@
 #include "framework/plugins/window_state/window_state_plugin.h"
 
+#include "framework/plugins/window_state/window_placement.h"
+
 #include <algorithm>
 
 namespace fw {
 namespace {
-
-bool on_some_monitor(const std::vector<Monitor>& monitors, std::int32_t x, std::int32_t y) {
-  return std::ranges::any_of(monitors, [&](const Monitor& m) {
-    return x >= m.position.x && y >= m.position.y &&
-           x < m.position.x + static_cast<std::int64_t>(m.size.width) &&
-           y < m.position.y + static_cast<std::int64_t>(m.size.height);
-  });
-}
 
 std::uint32_t flags_arg(const Invocation& call, std::uint32_t fallback) {
   if (!call.args.contains("flags"))
@@ -118,12 +112,11 @@ Result<> WindowStatePlugin::restore_now(const WindowHandle& window, std::uint32_
     return window_not_found(window.label());
   if (flags & window_state::kDecorations)
     (void)window.set_decorations(record.decorated);
-  if ((flags & window_state::kSize) && record.width && record.height)
-    (void)window.set_inner_size(LogicalSize{*record.width, *record.height});
-  // A position on a monitor that is no longer there would put the window out of reach.
-  if ((flags & window_state::kPosition) && record.x && record.y &&
-      on_some_monitor(window.app().monitors(), *record.x, *record.y))
-    (void)window.set_position(PhysicalPosition{*record.x, *record.y});
+  const auto placement = window_state::fit_to_monitors(record, window.app().monitors());
+  if ((flags & window_state::kSize) && placement.size)
+    (void)window.set_inner_size(*placement.size);
+  if ((flags & window_state::kPosition) && placement.position)
+    (void)window.set_position(*placement.position);
   if ((flags & window_state::kMaximized) && record.maximized)
     (void)window.set_maximized(true);
   if ((flags & window_state::kFullscreen) && record.fullscreen)

@@ -219,16 +219,7 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
 // The bar's X window as xdotool sees it: {"X","Y","WIDTH","HEIGHT"} while it is shown, nothing
 // while it is hidden.
 std::optional<std::map<std::string, int>> shown_bar_geometry() {
-  const std::string out = capture("xdotool search --onlyvisible --name '^Ask Kefo$' "
-                                  "getwindowgeometry --shell 2>/dev/null");
-  std::map<std::string, int> values;
-  static const std::regex line(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
-       ++it)
-    values[(*it)[1]] = std::stoi((*it)[2]);
-  if (values.size() != 4)
-    return std::nullopt;
-  return values;
+  return xdotool_geometry("search --onlyvisible --name '^Ask Kefo$' getwindowgeometry --shell");
 }
 
 // Pixels of the root window as ImageMagick prints them ("srgb(200,40,120)"), one per point.

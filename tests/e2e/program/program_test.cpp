@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +22,18 @@ std::string capture(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& arguments) {
+  const std::string out = capture("xdotool " + arguments + " 2>/dev/null");
+  std::map<std::string, int> values;
+  static const std::regex line(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+       ++it)
+    values[(*it)[1]] = std::stoi((*it)[2]);
+  if (values.size() != 4)
+    return std::nullopt;
+  return values;
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ std::optional<Origin> fixture_origin();
 
 // What `command` prints on its standard output (a shell runs it).
 std::string capture(const std::string& command);
+
+// What xdotool prints for `arguments` that end in "getwindowgeometry --shell" ("getwindowgeometry
+// --shell ID", or a search chained to it): {"X","Y","WIDTH","HEIGHT"}; nothing when it names no
+// window.
+std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& arguments);
 
 // Other processes change things with nothing to wait on, so this polls; true as soon as `done`
 // holds, false when `limit` passes first.

@@ -112,6 +112,20 @@ TEST_F(SettingsFolder, MissingOrUnreadableFileCountsAsTrue) {
   EXPECT_TRUE(load_settings(folder() / "does-not-exist"));
   fs::create_directory(file());
   EXPECT_TRUE(load_settings(folder()));
+  // A FIFO is not waited on.
+  fs::remove(file());
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  EXPECT_TRUE(load_settings(folder()));
+}
+
+// The file holds one boolean: a file past the limit is not read at all and counts as unreadable,
+// whatever it holds.
+TEST_F(SettingsFolder, AFileLargerThanTheLimitCountsAsTrue) {
+  const std::string setting = R"({"keepInBackground":false})";
+  write(setting + std::string(kMaxSettingsFileBytes - setting.size(), ' '));
+  EXPECT_FALSE(load_settings(folder()));
+  write(setting + std::string(kMaxSettingsFileBytes - setting.size() + 1, ' '));
+  EXPECT_TRUE(load_settings(folder()));
 }
 
 TEST_F(SettingsFolder, WriterProducesTheExactFormAndReplacesTheContent) {

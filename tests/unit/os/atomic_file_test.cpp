@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST_F(AtomicFileTest, ConcurrentWritersNeverLeaveATornFile) {
   std::atomic<int> reads{0};
   std::thread reader([&] {
     while (writers_left.load() > 0 || reads.load() == 0) {
-      const auto text = read_regular_file(target());
+      const auto text = read_regular_file(target(), kSize);
       ASSERT_TRUE(text) << text.error().message;
       ++reads;
       if (text->size() != kSize || text->find_first_not_of(text->front()) != std::string::npos)
@@ -131,24 +132,74 @@ TEST_F(AtomicFileTest, ConcurrentWritersNeverLeaveATornFile) {
   EXPECT_EQ(names_in_folder(), std::vector<std::string>{"settings.json"});
 }
 
-TEST_F(AtomicFileTest, ReadsOnlyRegularFiles) {
+// A write killed before its rename leaves its temporary file; the next write of the same file
+// removes such files once they are old enough that no live writer can own them, and nothing
+// else.
+TEST_F(AtomicFileTest, AWriteRemovesStaleTemporaryFilesOfItsOwnFileOnly) {
+  const auto make = [&](const std::string& name, std::chrono::minutes age) {
+    std::ofstream(folder() / name) << "left over";
+    fs::last_write_time(folder() / name, fs::file_time_type::clock::now() - age);
+  };
+  const auto old = kStaleTemporaryAge + std::chrono::minutes(1);
+  make(".settings.json.tmp-4242-0-0123456789abcdef", old);
+  make(".settings.json.tmp-1-17-fedcba9876543210", old);
+  // Too young: a writer may still be about to rename it.
+  make(".settings.json.tmp-4243-0-0123456789abcdef", std::chrono::minutes(1));
+  // Not of our naming, or of another file.
+  make(".settings.json.tmp-4242-0-0123456789abcdeg", old);
+  make(".settings.json.tmp-4242-0-0123456789abcdef.bak", old);
+  make(".settings.json.tmp-x-0-0123456789abcdef", old);
+  make(".other.json.tmp-4242-0-0123456789abcdef", old);
+  make("settings.json.tmp-4242-0-0123456789abcdef", old);
+  // A link under the name is not followed, nor removed.
+  make("kept", old);
+  fs::create_symlink(folder() / "kept", folder() / ".settings.json.tmp-7-0-0123456789abcdef");
+
+  ASSERT_TRUE(write_file_atomically(target(), "new"));
+  EXPECT_EQ(names_in_folder(),
+            (std::vector<std::string>{
+                ".other.json.tmp-4242-0-0123456789abcdef",
+                ".settings.json.tmp-4242-0-0123456789abcdef.bak",
+                ".settings.json.tmp-4242-0-0123456789abcdeg",
+                ".settings.json.tmp-4243-0-0123456789abcdef",
+                ".settings.json.tmp-7-0-0123456789abcdef",
+                ".settings.json.tmp-x-0-0123456789abcdef",
+                "kept",
+                "settings.json",
+                "settings.json.tmp-4242-0-0123456789abcdef",
+            }));
+  EXPECT_EQ(read(folder() / "kept"), "left over");
+}
+
+TEST_F(AtomicFileTest, ReadsOnlyRegularFilesUpToTheirLimit) {
   std::ofstream(target(), std::ios::binary) << std::string("a\0b", 3);
-  EXPECT_EQ(read_regular_file(target()).value_or("?"), std::string("a\0b", 3));
+  EXPECT_EQ(read_regular_file(target(), 3).value_or("?"), std::string("a\0b", 3));
+  EXPECT_EQ(read_regular_file_within(target(), 3, std::chrono::seconds(30)).value_or("?"),
+            std::string("a\0b", 3));
 
   const fs::path fifo = folder() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path large = folder() / "large";
+  // Sparse: its size is what counts, and none of it may be read.
+  std::ofstream(large).close();
+  fs::resize_file(large, std::uintmax_t{100} << 20);
   struct Case {
     fs::path path;
+    std::size_t limit;
     FileErrorKind kind;
   };
   // A FIFO with no writer must be refused at once, not waited on.
-  for (const auto& c :
-       {Case{folder() / "missing", FileErrorKind::Open}, Case{folder(), FileErrorKind::NotRegular},
-        Case{fifo, FileErrorKind::NotRegular}}) {
+  for (const auto& c : {Case{folder() / "missing", 10, FileErrorKind::Open},
+                        Case{folder(), 10, FileErrorKind::NotRegular},
+                        Case{fifo, 10, FileErrorKind::NotRegular},
+                        Case{target(), 2, FileErrorKind::TooLarge},
+                        Case{large, 1 << 20, FileErrorKind::TooLarge}}) {
     SCOPED_TRACE(c.path.string());
-    auto text = read_regular_file(c.path);
-    ASSERT_FALSE(text);
-    EXPECT_EQ(text.error().kind, c.kind);
+    for (const auto& text : {read_regular_file(c.path, c.limit),
+                             read_regular_file_within(c.path, c.limit, std::chrono::seconds(30))}) {
+      ASSERT_FALSE(text);
+      EXPECT_EQ(text.error().kind, c.kind);
+    }
   }
 }
 

@@ -155,9 +155,11 @@ TEST(UserFolders, FollowTheBaseDirectoryRules) {
   ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
   ScopedEnv data("XDG_DATA_HOME", "relative");
   ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/7");
+  ScopedEnv cache("XDG_CACHE_HOME", "cache");
   const auto with_home = user_folders(fs::path("/home/u"));
   EXPECT_EQ(with_home.config, fs::path("/cfg"));
   EXPECT_EQ(with_home.data, fs::path("/home/u/.local/share"));
+  EXPECT_EQ(with_home.cache, fs::path("/home/u/.cache"));
   EXPECT_EQ(with_home.runtime, fs::path("/run/user/7"));
   // Without a home there are no defaults.
   EXPECT_EQ(user_folders(std::nullopt).data, std::nullopt);

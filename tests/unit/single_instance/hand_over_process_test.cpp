@@ -6,6 +6,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -160,6 +161,26 @@ TEST_F(HandOverProcessTest, ARuntimeFolderOthersCanOpenIsPassedOver) {
   struct stat info {};
   ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
+  primary->close_input();
+  EXPECT_EQ(primary->wait(), 0);
+}
+
+// Without a usable runtime folder, another user who made the shared fallback first once kept
+// the program from starting at all; every launch now meets in the user's own cache folder.
+TEST_F(HandOverProcessTest, ASquattedFallbackSendsEveryLaunchToTheUsersOwnFolder) {
+  ASSERT_EQ(::chmod(runtime_.path().c_str(), 0777), 0);
+  const auto squatted = fallback_parent_ / ("fw-" + std::to_string(::getuid()));
+  fs::create_directory(squatted);
+  ASSERT_EQ(::chmod(squatted.c_str(), 0777), 0);
+  const zanto::test::TempDir cache = zanto::test::TempDir::create().value();
+  ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  const auto own = cache / ("fw-" + std::to_string(::getuid()));
+
+  auto primary = launch_primary(own);
+  auto later = launch({"via-own-folder"});
+  EXPECT_EQ(later->read_line(), "handed-over");
+  EXPECT_EQ(next_request(*primary)["args"], nlohmann::json({"via-own-folder"}));
+  EXPECT_TRUE(fs::is_empty(squatted)) << "nothing is created in the squatter's folder";
   primary->close_input();
   EXPECT_EQ(primary->wait(), 0);
 }

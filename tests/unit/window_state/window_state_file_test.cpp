@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fw::window_state {
@@ -36,6 +37,26 @@ TEST(WindowStateFile, MissingFileIsEmptyAndMalformedFileIsAnError) {
   const auto broken = folder.path() / "broken.json";
   std::ofstream(broken) << "{\"main\": ";
   EXPECT_FALSE(load_records(broken));
+}
+
+// The file is a convenience: one that is not a regular file or is too large is refused at once,
+// never waited on or read through.
+TEST(WindowStateFile, OnlyASmallRegularFileIsRead) {
+  auto folder = TempDir::create().value();
+  const auto fifo = folder.path() / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(load_records(fifo));
+
+  const std::string record = R"({"main": {"width": 800, "height": 600}})";
+  const auto at_limit = folder.path() / "at-limit.json";
+  std::ofstream(at_limit) << record << std::string(kMaxStateFileBytes - record.size(), ' ');
+  auto loaded = load_records(at_limit);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(loaded->at("main").width, 800.0);
+
+  const auto over_limit = folder.path() / "over-limit.json";
+  std::ofstream(over_limit) << record << std::string(kMaxStateFileBytes - record.size() + 1, ' ');
+  EXPECT_FALSE(load_records(over_limit));
 }
 
 TEST(WindowStateFile, ReadingSkipsWhatHasTheWrongShape) {
