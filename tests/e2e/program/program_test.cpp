@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +22,17 @@ std::string capture(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+ScreenColour screen_colour(const std::string& colour, const std::filesystem::path& shot) {
+  capture("import -window root png:'" + shot.string() + "' 2>/dev/null");
+  const std::string out = capture("convert '" + shot.string() + "' -fill black +opaque '" +
+                                  colour + "' -fill white -opaque '" + colour +
+                                  "' -colorspace gray -format '%[fx:mean] %[fx:mean*w*h]' info: "
+                                  "2>/dev/null");
+  ScreenColour seen;
+  std::istringstream(out) >> seen.share >> seen.pixels;
+  return seen;
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
