@@ -26,6 +26,12 @@ using NavigationHandler = std::function<bool(const std::string& url)>;
 using NewWindowHandler = std::function<void(const std::string& url)>;
 // Answer false to cancel a requested download.
 using DownloadHandler = std::function<bool(DownloadEvent& event)>;
+// Called when the page a window was loading could not be fetched for a network reason (no
+// connection, name resolution, refused, TLS, time-out); never for an HTTP error status, which the
+// window shows as served, nor for a load the webview or the navigation handler stopped. Answer
+// true when the handler deals with it (for example by navigating the window elsewhere), so the
+// webview shows no error page of its own.
+using NetworkFailureHandler = std::function<bool(const std::string& url)>;
 
 enum class Visibility { Shown, Hidden };
 
@@ -56,6 +62,7 @@ struct WindowSpec {
   NavigationHandler on_navigation;
   NewWindowHandler on_new_window;
   DownloadHandler on_download;
+  NetworkFailureHandler on_network_failure;
 };
 
 // Window events the program may observe. A close request may be prevented.

@@ -1,6 +1,7 @@
 #include "src/main_window/main_window.h"
 
 #include "src/commands/web_app_origin.h"
+#include "src/loader/loader_page.h"
 #include "src/main_window/downloads.h"
 #include "src/main_window/navigation_policy.h"
 
@@ -26,7 +27,7 @@ fw::Result<> create_main_window(const fw::AppHandle& app) {
 
   fw::WindowSpec spec;
   spec.label = "main";
-  spec.url = "index.html";
+  spec.url = std::string(kLoaderPage);
   spec.title = "Zanto";
   spec.inner_size = fw::LogicalSize{1440, 900};
   spec.min_inner_size = fw::LogicalSize{960, 640};
@@ -44,6 +45,10 @@ fw::Result<> create_main_window(const fw::AppHandle& app) {
   spec.on_download = [weak](fw::DownloadEvent& event) {
     auto app = weak.lock();
     return app && on_main_download(*app, event);
+  };
+  spec.on_network_failure = [weak, web_app_origin](const std::string& url) {
+    auto app = weak.lock();
+    return app && on_main_network_failure(*app, web_app_origin, url);
   };
   return app.create_window(std::move(spec));
 }
@@ -70,6 +75,19 @@ void on_main_new_window(const fw::AppHandle& app, const std::string& url) {
   auto parsed = fw::url::parse(url);
   if (parsed && is_external_new_window_url(*parsed))
     open_externally(app, *parsed);
+}
+
+bool on_main_network_failure(const fw::AppHandle& app, const fw::url::Url& web_app_origin,
+                             const std::string& url) {
+  auto page = fw::url::parse(url);
+  if (!page || !same_origin(*page, web_app_origin))
+    return false;
+  // Posted: the webview is still reporting the failed load when this runs.
+  app.post([weak = app.weak(), loader = loader_page_for(*page)] {
+    if (auto app = weak.lock())
+      (void)app->window("main").navigate(loader);
+  });
+  return true;
 }
 
 bool on_main_download(const fw::AppHandle& app, fw::DownloadEvent& event) {

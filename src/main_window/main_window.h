@@ -35,6 +35,14 @@ inline constexpr std::string_view kMainWindowUserAgent =
 // default handler instead.
 void on_main_new_window(const fw::AppHandle& app, const std::string& url);
 
+// Network failure handler: a page of the web app that could not be fetched (offline, name
+// resolution, refused, TLS, time-out) brings back the loader, which shows the offline or trouble
+// state, retries, and then opens that page; answers true for those. A failure elsewhere is left
+// to the webview.
+[[nodiscard]] bool on_main_network_failure(const fw::AppHandle& app,
+                                           const fw::url::Url& web_app_origin,
+                                           const std::string& url);
+
 // Download handler: a requested download is saved under a unique name in the Downloads folder
 // and cancelled when that folder cannot be resolved; a finished one needs nothing.
 [[nodiscard]] bool on_main_download(const fw::AppHandle& app, fw::DownloadEvent& event);

@@ -111,6 +111,31 @@ TEST(MainWindow, NavigationsFollowThePolicy) {
   }
 }
 
+TEST(MainWindow, AWebAppPageThatCouldNotBeFetchedBringsBackTheLoaderForThatPage) {
+  RunningApp running;
+  EXPECT_TRUE(running.page().window("main").spec.on_network_failure);
+  struct Case {
+    std::string failed;
+    std::string shows; // empty: left to the webview, the window stays where it was
+  };
+  const std::string web_app_host = app_origin().host()->serialize();
+  const std::vector<Case> cases = {
+      {web_app("/posts/1"), kLoader + "?path=%2Fposts%2F1"},
+      {web_app("/posts?tab=2&x=a+b#top"), kLoader + "?path=%2Fposts%3Ftab%3D2%26x%3Da%2Bb%23top"},
+      {web_app(""), kLoader + "?path=%2F"},
+      {"https://outside.example/posts/1", ""},
+      {"ftp://" + web_app_host + "/posts/1", ""},
+      {"app://localhost/quick-ask.html", ""},
+      {"not a url", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    running.page().force_url("main", web_app("/before"));
+    EXPECT_EQ(running.page().fail_load("main", c.failed), !c.shows.empty());
+    EXPECT_EQ(running.page().window("main").url, c.shows.empty() ? web_app("/before") : c.shows);
+  }
+}
+
 TEST(MainWindow, AnOpenerFailureLeavesThePageWhereItWas) {
   RunningApp running;
   running.page().fail_open_url(true);

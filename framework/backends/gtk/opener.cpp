@@ -2,6 +2,7 @@
 
 #include "framework/backends/gtk/bounded_wait.h"
 #include "framework/backends/gtk/glib_ptr.h"
+#include "framework/url/url.h"
 
 #include <gio/gio.h>
 
@@ -14,10 +15,16 @@ Result<> launch_failure(const GErrorSlot& error) {
 
 } // namespace
 
-Result<> open_with_default_handler(const std::string& url, const std::shared_ptr<TaskQueue>& queue,
+Result<> open_with_default_handler(const std::string& text, const std::shared_ptr<TaskQueue>& queue,
                                    std::chrono::milliseconds limit) {
-  if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr))
+  // The URL is judged by the same standard the webview and the navigation policy use. GLib's own
+  // RFC 3986 check would refuse links a browser follows ("?q=100%", "/a%00b"). The launcher needs
+  // no escaping of its own: a serialised URL is ASCII without control characters, and GIO quotes
+  // it as one argument of the handler's command line.
+  const auto parsed = url::parse(text);
+  if (!parsed)
     return fail("Could not open the URL: it is not a valid URL");
+  const std::string url = parsed->href();
 
   if (g_main_context_is_owner(g_main_context_default())) {
     GErrorSlot error;

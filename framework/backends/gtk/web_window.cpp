@@ -2,6 +2,7 @@
 
 #include "framework/backends/gtk/navigation_policy.h"
 #include "framework/backends/gtk/grab_aware_focus.h"
+#include "framework/backends/gtk/load_failure.h"
 #include "framework/core/local_origin.h"
 
 #include <algorithm>
@@ -167,6 +168,7 @@ void WebWindow::connect_signals() {
 void WebWindow::connect_view_policy() {
   connections_.push_back(connect_signal(view_, "decide-policy", &decide_policy, &spec_));
   connections_.push_back(connect_signal(view_, "create", &refuse_new_view, &spec_));
+  connections_.push_back(connect_signal(view_, "load-failed", &report_load_failure, &spec_));
 }
 
 void WebWindow::set_menu(const std::optional<Menu>& menu, MenuActions actions) {

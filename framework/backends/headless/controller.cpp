@@ -140,6 +140,14 @@ void Controller::request_new_window(const std::string& label, const std::string&
   });
 }
 
+bool Controller::fail_load(const std::string& label, const std::string& url) {
+  return on_loop([&](HeadlessPlatform& p) {
+    HeadlessWindow* window = p.find_window(label);
+    return window && window->state.spec.on_network_failure &&
+           window->state.spec.on_network_failure(url);
+  });
+}
+
 DownloadOutcome Controller::request_download(const std::string& label, const std::string& url,
                                              const std::string& proposed_destination) {
   return on_loop([&](HeadlessPlatform& p) {

@@ -70,6 +70,9 @@ public:
   // Commits `url` without asking the navigation handler (the webview was already there).
   void force_url(const std::string& label, const std::string& url);
   void request_new_window(const std::string& label, const std::string& url);
+  // The load of `url` failed for a network reason: the window's network failure handler is told;
+  // answers whether it took the failure over.
+  bool fail_load(const std::string& label, const std::string& url);
   DownloadOutcome request_download(const std::string& label, const std::string& url,
                                    const std::string& proposed_destination);
 

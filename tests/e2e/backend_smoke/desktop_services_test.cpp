@@ -7,14 +7,20 @@
 #include "tests/e2e/backend_smoke/smoke_host.h"
 #include "tests/e2e/faults/private_desktop.h"
 #include "tests/support/child_process.h"
+#include "tests/support/default_handler.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace zanto::test {
@@ -167,6 +173,90 @@ TEST_F(DesktopTest, OpenerReportsFailureWithoutHanging) {
   auto result = from_worker.get();
   EXPECT_FALSE(result);
   EXPECT_FALSE(platform->open_url("not a url"));
+}
+
+// The desktop's handler for web and mail links is a stand-in that appends the URL it is started
+// with to a file, so the test sees exactly what the desktop was handed.
+class OpenerTest : public PlatformTest {
+protected:
+  void SetUp() override {
+    auto created = TempDir::create();
+    ASSERT_TRUE(created) << created.error();
+    folder.emplace(std::move(*created));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const auto path = *folder / name;
+      std::filesystem::create_directories(path);
+      ::setenv(name, path.c_str(), 1);
+    }
+    const auto browser = *folder / "stand-in-browser";
+    std::ofstream(browser) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log().string() << "'\n";
+    std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+    register_default_handler("fw-smoke-browser.desktop", browser.string() + " %u",
+                             {"https", "mailto"});
+    PlatformTest::SetUp();
+  }
+
+  std::filesystem::path log() const { return *folder / "opened.log"; }
+
+  // The URLs the stand-in was started with, once `count` of them have arrived (each launch is a
+  // process of its own, so they arrive in any order) or 30 seconds have passed; sorted.
+  std::vector<std::string> opened(std::size_t count) const {
+    std::vector<std::string> urls;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      urls.clear();
+      std::istringstream lines(file_contents(log()));
+      for (std::string line; std::getline(lines, line);)
+        urls.push_back(line);
+      if (urls.size() >= count)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    std::sort(urls.begin(), urls.end());
+    return urls;
+  }
+
+  std::optional<TempDir> folder;
+};
+
+// Valid links that an RFC 3986 check refuses (a lone "%", "%00") reach the desktop exactly as the
+// URL parser writes them, from the main thread and from a worker alike.
+TEST_F(OpenerTest, HandsTheDesktopEachUrlAsTheParserWritesIt) {
+  struct Case {
+    std::string given;
+    std::string handed;
+  };
+  const std::vector<Case> cases = {
+      {"https://example.com/search?q=100%", "https://example.com/search?q=100%"},
+      {"https://example.com/%zz", "https://example.com/%zz"},
+      {"https://example.com/a%00b", "https://example.com/a%00b"},
+      {"https://example.com/notes#50%", "https://example.com/notes#50%"},
+      {"HTTPS://Example.COM/a b?c d", "https://example.com/a%20b?c%20d"},
+      {"mailto:someone@example.com?subject=100% sure",
+       "mailto:someone@example.com?subject=100%%20sure"},
+  };
+  std::vector<fw::Result<>> on_main;
+  std::vector<fw::Result<>> on_worker;
+  std::thread worker;
+  const bool finished = host->run([&] {
+    for (const auto& c : cases)
+      on_main.push_back(platform->open_url(c.given));
+    worker = std::thread([&] {
+      for (const auto& c : cases)
+        on_worker.push_back(platform->open_url(c.given));
+      platform->post([&] { platform->quit(0); });
+    });
+  });
+  worker.join();
+  ASSERT_TRUE(finished);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(on_main[i]) << cases[i].given << ": " << on_main[i].error().message;
+    EXPECT_TRUE(on_worker[i]) << cases[i].given << ": " << on_worker[i].error().message;
+    expected.insert(expected.end(), 2, cases[i].handed);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(opened(expected.size()), expected);
 }
 
 } // namespace

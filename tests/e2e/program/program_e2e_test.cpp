@@ -140,14 +140,8 @@ TEST_F(ProgramTest, ScreenshotShowsTheWebApp) {
   // frame that is still on its way to the X server.
   const auto shot = folders->root() / "screen.png";
   double share = 0;
-  for (int attempt = 0; attempt < 20 && share < 0.05; ++attempt) {
-    capture("import -window root png:" + shot.string() + " 2>/dev/null");
-    const std::string out =
-        capture("convert " + shot.string() +
-                " -fill black +opaque 'rgb(200,40,120)' -fill white -opaque 'rgb(200,40,120)' "
-                "-colorspace gray -format '%[fx:mean]' info: 2>/dev/null");
-    share = out.empty() ? 0 : std::stod(out);
-  }
+  for (int attempt = 0; attempt < 20 && share < 0.05; ++attempt)
+    share = screen_colour("rgb(200,40,120)", shot).share;
   EXPECT_GE(share, 0.05) << "the web app's colour covers " << share << " of the screen";
 }
 

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+}
+
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -34,6 +37,17 @@ std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& ar
   if (values.size() != 4)
     return std::nullopt;
   return values;
+}
+
+ScreenColour screen_colour(const std::string& colour, const std::filesystem::path& shot) {
+  capture("import -window root png:'" + shot.string() + "' 2>/dev/null");
+  const std::string out = capture("convert '" + shot.string() + "' -fill black +opaque '" +
+                                  colour + "' -fill white -opaque '" + colour +
+                                  "' -colorspace gray -format '%[fx:mean] %[fx:mean*w*h]' info: "
+                                  "2>/dev/null");
+  ScreenColour seen;
+  std::istringstream(out) >> seen.share >> seen.pixels;
+  return seen;
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {

@@ -6,6 +6,7 @@
 #include "tests/e2e/program/program_session.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -27,6 +28,15 @@ std::string capture(const std::string& command);
 // --shell ID", or a search chained to it): {"X","Y","WIDTH","HEIGHT"}; nothing when it names no
 // window.
 std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& arguments);
+
+// How much of the screen shows exactly `colour` ("rgb(R,G,B)"), from a fresh capture of the
+// root window into `shot`: a share of the whole and a count of pixels (both 0 when the capture
+// fails).
+struct ScreenColour {
+  double share = 0;
+  double pixels = 0;
+};
+ScreenColour screen_colour(const std::string& colour, const std::filesystem::path& shot);
 
 // Other processes change things with nothing to wait on, so this polls; true as soon as `done`
 // holds, false when `limit` passes first.

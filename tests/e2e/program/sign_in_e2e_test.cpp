@@ -5,6 +5,7 @@
 // sign-in lives in the session's gnome-keyring meanwhile.
 #include "tests/e2e/program/program_session.h"
 #include "tests/fixtures/servers/identity_fixture.h"
+#include "tests/support/default_handler.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -71,15 +72,10 @@ protected:
   }
 
   // The stand-in browser as the session's https handler.
-  void register_stand_in_browser() const {
-    const auto applications = folders->root() / "data" / "applications";
-    std::filesystem::create_directories(applications);
-    std::ofstream(applications / "zanto-e2e-browser.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=" << ZANTO_E2E_NODE
-        << " " << ZANTO_E2E_STAND_IN_BROWSER << " %u\nMimeType=x-scheme-handler/https;\n"
-        << "NoDisplay=true\n";
-    if (std::system("xdg-mime default zanto-e2e-browser.desktop x-scheme-handler/https") != 0)
-      throw std::runtime_error("xdg-mime could not make the stand-in the https handler");
+  static void register_stand_in_browser() {
+    register_default_handler("zanto-e2e-browser.desktop",
+                             std::string(ZANTO_E2E_NODE) + " " + ZANTO_E2E_STAND_IN_BROWSER + " %u",
+                             {"https"});
   }
 
   std::string host;

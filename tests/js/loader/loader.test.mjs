@@ -81,8 +81,8 @@ async function visibleTexts() {
   return texts;
 }
 
-async function openLoader() {
-  await page.goto(`${servers.shellOrigin}/index.html`);
+async function openLoader(search = '') {
+  await page.goto(`${servers.shellOrigin}/index.html${search}`);
   await untilCalls(1);
 }
 
@@ -123,6 +123,31 @@ describe('loader page', () => {
     await page.goBack();
     assert.equal(page.url(), before);
   });
+
+  // The shell brings the loader back with the page that could not be fetched; the query is
+  // anyone's to write, so only a path on the web app's origin is followed, else the start.
+  const asked = [
+    { path: '/posts/1', opens: '/posts/1' },
+    { path: '/posts?tab=2#top', opens: '/posts?tab=2#top' },
+    { path: '/a/../b/%zz', opens: '/b/%zz' },
+    { path: '//evil.example/x', opens: '/' },
+    { path: '/\\evil.example/x', opens: '/' },
+    { path: '/\t/evil.example/x', opens: '/' },
+    { path: 'https://evil.example/x', opens: '/' },
+    { path: 'javascript:alert(1)', opens: '/' },
+    { path: 'posts/1', opens: '/' },
+    { path: '', opens: '/' },
+  ];
+  for (const { path, opens } of asked) {
+    test(`an ok answer with the page ${JSON.stringify(path)} asked for opens ${opens}`, async () => {
+      await openLoader(`?path=${encodeURIComponent(path)}`);
+      const origin = `${servers.webAppOrigin}/`;
+      await answer(0, { status: 'ok', origin });
+      const expected = `${servers.webAppOrigin}${opens}`;
+      await page.waitForURL(expected);
+      assert.equal(page.url(), expected);
+    });
+  }
 
   const failures = [
     { what: 'trouble', online: true, settle: { status: 'trouble' }, shows: 'trouble' },
