@@ -13,8 +13,13 @@
 #include <gio/gio.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fw::gtk {
+
+// The images a tray icon shows here: the spec's untinted icons in place of a template glyph,
+// since no Linux tray tints template images; otherwise the spec's one image. Pure.
+std::vector<TrayImage> images_shown(const TraySpec& spec);
 
 // One notification-area icon. It is published as a StatusNotifierItem with a dbusmenu menu
 // whenever the session has a StatusNotifierWatcher, and shown as an XEmbed icon while it has
@@ -42,8 +47,7 @@ private:
   static void on_bus(GObject*, GAsyncResult* result, gpointer self);
   void publish(GObjectPtr<GDBusConnection> connection);
   void set_hosted(bool hosted);
-  // A left click: the menu or the click handler, as TraySpec::menu_on_left_click says. Neither
-  // SNI nor XEmbed tints template images, so that mark is not used here.
+  // A left click: the menu or the click handler, as TraySpec::menu_on_left_click says.
   void activate();
   void popup_menu();
 

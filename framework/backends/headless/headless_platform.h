@@ -214,13 +214,16 @@ public:
     ++env_.notification_settings_opened;
     return {};
   }
-  Result<> notify(const std::string& app_name, const std::string& title,
-                  const std::string& body) override {
-    std::lock_guard lock(env_.mutex);
-    if (env_.notify_fails)
-      return fail("no notification service");
-    env_.notifications.push_back({app_name, title, body});
-    return {};
+  void notify(NotificationSpec notification, NotifyDone done) override {
+    Result<> outcome;
+    {
+      std::lock_guard lock(env_.mutex);
+      if (env_.notify_fails)
+        outcome = fail("no notification service");
+      else
+        env_.notifications.push_back(std::move(notification));
+    }
+    done(std::move(outcome));
   }
   // A restart ends the loop the way the replaced process would end; the program asked for is
   // kept for the test.
