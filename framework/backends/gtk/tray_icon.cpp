@@ -18,13 +18,6 @@ std::string next_item_path() {
 
 } // namespace
 
-std::vector<TrayImage> images_shown(const TraySpec& spec) {
-  // Neither SNI hosts nor XEmbed trays tint template images.
-  if (spec.icon_is_template && !spec.untinted_icons.empty())
-    return spec.untinted_icons;
-  return {TrayImage{spec.icon_width, spec.icon_height, spec.icon_rgba}};
-}
-
 Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySpec& spec, MenuActions actions,
                                                    std::function<void()> on_click) {
   StatusNotifierItem::Icon icon;

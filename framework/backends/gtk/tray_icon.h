@@ -13,13 +13,8 @@
 #include <gio/gio.h>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace fw::gtk {
-
-// The images a tray icon shows here: the spec's untinted icons in place of a template glyph,
-// since no Linux tray tints template images; otherwise the spec's one image. Pure.
-std::vector<TrayImage> images_shown(const TraySpec& spec);
 
 // One notification-area icon. It is published as a StatusNotifierItem with a dbusmenu menu
 // whenever the session has a StatusNotifierWatcher, and shown as an XEmbed icon while it has

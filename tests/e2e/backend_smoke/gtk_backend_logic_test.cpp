@@ -4,7 +4,6 @@
 #include "framework/backends/gtk/bridge_message.h"
 #include "framework/backends/gtk/notification_settings.h"
 #include "framework/backends/gtk/sni_pixmap.h"
-#include "framework/backends/gtk/tray_icon.h"
 #include "framework/backends/gtk/xdg_directories.h"
 
 #include <cstdlib>

@@ -64,7 +64,7 @@ std::vector<std::string> first_notify_call(ChildProcess& monitor) {
       in_call = true;
     else if (in_call)
       lines.push_back(*line);
-    if (in_call && line->find("int32") != std::string::npos)
+    if (in_call && line->starts_with("   int32 "))
       break;
   }
   return lines;
