@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libsodium-dev
   nlohmann-json3-dev libasio-dev libidn2-dev libicu-dev libbrotli-dev brotli libpng-dev libzip-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libkeybinder-3.0-dev libx11-dev libxi-dev
-  libnotify-dev libsecret-1-dev libgl1-mesa-dri python3 xdg-utils
+  libsecret-1-dev libgl1-mesa-dri python3 xdg-utils
   desktop-file-utils)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth dbus gnome-keyring gcr dunst
   haskell-status-notifier-item-utils xdotool x11-utils xcompmgr imagemagick minisign openssl

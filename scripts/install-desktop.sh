@@ -9,7 +9,9 @@
 # (a versioned folder, see cmake/linux_install.cmake), writes zanto-desktop.desktop into the
 # user's applications folder and makes it the default handler of zanto-desktop: links.
 # Uninstalling removes exactly that: the program, its icon, the .desktop files, the default-handler
-# entry, and the folders and files the install created.
+# entry, and the folders and files the install created; the program's settings and data stay.
+# Uninstalling a prefix where nothing is installed changes nothing and exits with status 1.
+
 set -euo pipefail
 
 die() {
@@ -38,7 +40,8 @@ while [[ $# -gt 0 ]]; do
     shift
     ;;
   -h | --help)
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    # The comment block at the top of this file, up to its first blank line.
+    sed -n '2,/^$/{/^#/s/^# \{0,1\}//p}' "$0"
     exit 0
     ;;
   *) die "unknown argument: $1 (see --help)" ;;
@@ -127,7 +130,15 @@ install_program() {
   echo "Installed $entry_point; it opens zanto-desktop: links."
 }
 
+# True when the prefix holds any part of an installation: the install root, the entry point, the
+# icon or the prefix's .desktop file.
+installed_here() {
+  [[ -e "$install_root" || -L "$entry_point" || -e "$icon" ||
+    -e "$prefix/share/applications/$desktop_name" ]]
+}
+
 uninstall_program() {
+  installed_here || die "Nothing is installed in $prefix; nothing was removed."
   local created=""
   [[ -f "$record" ]] && created=$(cat "$record")
 

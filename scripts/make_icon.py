@@ -16,6 +16,12 @@ pixels, 8-bit RGBA, with rays widened so that they stay visible at that size:
 
     python3 scripts/make_icon.py OUTPUT --tray-glyph
 
+Where the notification area does not tint that glyph (Linux panels, light or dark), the tray
+shows the colour icon instead, drawn with the glyph's widened rays at a size hosts ask for (22,
+24, 32 or 48):
+
+    python3 scripts/make_icon.py OUTPUT --tray-icon SIZE
+
 The Quick Ask page draws the same burst as an inline SVG path; print its path data with
 
     python3 scripts/make_icon.py --svg-mark VIEW_BOX_SIZE
@@ -81,13 +87,13 @@ def burst_distance(x, y, widen=1.0):
     )
 
 
-def pixel(x, y, scale=1.0):
+def pixel(x, y, scale=1.0, widen=1.0):
     """One output pixel; `scale` is the drawing's units per output pixel (1 at full size)."""
     cx, cy = (x + 0.5) * scale, (y + 0.5) * scale
     alpha = coverage(rounded_square_distance(cx, cy) / scale)
     if alpha == 0.0:
         return (0, 0, 0, 0)
-    white = coverage(burst_distance(cx, cy) / scale)
+    white = coverage(burst_distance(cx, cy, widen) / scale)
     rgb = tuple(round(v + (w - v) * white) for v, w in zip(VIOLET, WHITE))
     return rgb + (round(255 * alpha),)
 
@@ -95,6 +101,8 @@ def pixel(x, y, scale=1.0):
 TRAY_GLYPH_SIZE = 36
 # At 36 pixels a ray of the icon's width would be under one pixel wide and fade to grey.
 TRAY_RAY_WIDEN = 2.2
+# The colour icon at the sizes notification-area hosts draw; its rays widened the same way.
+TRAY_ICON_SIZES = (22, 24, 32, 48)
 
 
 def tray_glyph_pixel(x, y):
@@ -147,6 +155,12 @@ def main():
         print(svg_mark_path(float(sys.argv[2])))
         return
     arguments = sys.argv[1:]
+    if len(arguments) == 3 and arguments[1] == "--tray-icon":
+        size = int(arguments[2])
+        if size not in TRAY_ICON_SIZES:
+            sys.exit(f"--tray-icon draws only these sizes: {TRAY_ICON_SIZES}")
+        write_picture(Path(arguments[0]), size, TRAY_RAY_WIDEN)
+        return
     if len(arguments) == 2 and arguments[1] == "--tray-glyph":
         rows = [
             b"".join(bytes(tray_glyph_pixel(x, y)) for x in range(TRAY_GLYPH_SIZE))
@@ -162,12 +176,16 @@ def main():
         arguments = arguments[:-2]
     default = Path(__file__).resolve().parent.parent / "shell" / "zanto-icon.png"
     output = Path(arguments[0]) if arguments else default
+    write_picture(output, size)
+
+
+def write_picture(output, size, widen=1.0):
     scale = SIZE / size
     rows = []
     for y in range(size):
         row = bytearray()
         for x in range(size):
-            row.extend(pixel(x, y, scale))
+            row.extend(pixel(x, y, scale, widen))
         rows.append(bytes(row))
     output.write_bytes(encode_png(size, size, rows))
 

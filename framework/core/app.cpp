@@ -289,8 +289,8 @@ Result<> AppHandle::open_url(const std::string& url) const {
 Result<> AppHandle::open_notification_settings() const {
   return core_->platform->open_notification_settings();
 }
-Result<> AppHandle::notify(const std::string& title, const std::string& body) const {
-  return core_->platform->notify(core_->context.config.product_name, title, body);
+void AppHandle::notify(NotificationSpec notification, NotifyDone done) const {
+  core_->platform->notify(std::move(notification), std::move(done));
 }
 
 Result<> AppHandle::register_shortcut(const std::string& accelerator,

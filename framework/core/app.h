@@ -176,7 +176,9 @@ public:
   CredentialStore& credential_store() const;
   Result<> open_url(const std::string& url) const;
   Result<> open_notification_settings() const;
-  Result<> notify(const std::string& title, const std::string& body) const;
+  // Never waits for the notification service; `done` runs once, on any thread (see
+  // Platform::notify).
+  void notify(NotificationSpec notification, NotifyDone done) const;
   Result<> register_shortcut(const std::string& accelerator,
                              std::function<void(AppHandle, bool pressed)> handler) const;
 

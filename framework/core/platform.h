@@ -42,6 +42,13 @@ struct AssetResponse {
   std::string body;
 };
 
+// Straight RGBA pixels, width * height * 4 bytes.
+struct TrayImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
 struct TraySpec {
   std::string id;
   // Straight RGBA, width * height * 4 bytes.
@@ -49,8 +56,12 @@ struct TraySpec {
   std::uint32_t icon_width = 0;
   std::uint32_t icon_height = 0;
   // A glyph that platforms which tint template images (light or dark panels) may recolour;
-  // elsewhere it is drawn as it is.
+  // elsewhere it is drawn as it is, unless `untinted_icons` offers something better.
   bool icon_is_template = false;
+  // Where template images are not tinted, a monochrome glyph can vanish on a panel of its own
+  // colour: such platforms show these instead of a template glyph, each host taking the size
+  // nearest to what it draws. Empty: the glyph is shown everywhere.
+  std::vector<TrayImage> untinted_icons;
   std::string tooltip;
   Menu menu;
   // Whether a left click opens the menu; when it does not, the click reaches the icon's handler.
@@ -58,6 +69,21 @@ struct TraySpec {
 };
 
 enum class TrayEventKind { Click, DoubleClick };
+
+// One desktop notification. The texts are plain text: a backend escapes them for a service that
+// would read markup in them.
+struct NotificationSpec {
+  std::string app_name;
+  std::string title;
+  std::string body;
+  // An icon-theme name for the program's icon; empty for none.
+  std::string icon_name;
+  // The program's desktop entry (its .desktop file name without ".desktop"), by which desktops
+  // group notifications under the program; empty for none.
+  std::string desktop_entry;
+  bool operator==(const NotificationSpec&) const = default;
+};
+using NotifyDone = std::function<void(Result<>)>;
 
 // The one answer for a window label that names no window, from every backend and the core.
 inline std::unexpected<Error> window_not_found(std::string_view label) {
@@ -244,9 +270,10 @@ public:
   virtual Result<> open_notification_settings() {
     return fail(ErrorKind::Unsupported, "this platform has no notification settings to open");
   }
-  // Shows a desktop notification. Any thread.
-  virtual Result<> notify(const std::string& app_name, const std::string& title,
-                          const std::string& body) = 0;
+  // Shows a desktop notification. Any thread; never waits for the notification service:
+  // `done` is called exactly once, on any thread, with the outcome, and a backend that talks to
+  // a service gives up after a few seconds, so a frozen service cannot keep the caller waiting.
+  virtual void notify(NotificationSpec notification, NotifyDone done) = 0;
   // Any thread. A folder the backend answers with a relative path counts as unknown, whatever
   // the backend: a relative folder would follow the working directory.
   AppDirectories directories(const std::string& app_identifier);

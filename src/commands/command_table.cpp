@@ -17,7 +17,8 @@ const std::vector<CommandRow>& command_table() {
        [](fw::Invocation& call) -> fw::Result<fw::Json> {
          ZANTO_TRY(title, fw::read_string_arg(call, "title"));
          ZANTO_TRY(body, fw::read_string_arg(call, "body"));
-         return notify(call.window, call.app(), *title, *body);
+         notify(call.window, call.app(), *title, *body, std::move(call.responder));
+         return fw::Json(nullptr); // unused: notify has taken the responder
        }},
       {"app_info", Runs::InPlace,
        [](fw::Invocation& call) { return app_info(call.window, call.app()); }},

@@ -14,7 +14,9 @@ namespace zanto {
 enum class Runs { InPlace, AsTask };
 
 // One command: its exact name, where it runs, and its body. The body reads its arguments in the
-// table's order and answers a JSON value or a user-facing message.
+// table's order and answers a JSON value or a user-facing message, or, to answer later without
+// holding the dispatcher's thread, moves `responder` out of the call (what it returns is then
+// unused).
 struct CommandRow {
   std::string_view name;
   Runs runs;

@@ -18,11 +18,16 @@ bool invoke_handler(fw::Invocation& call) {
     auto app = call.app();
     app.runtime().spawn(
         [body = row->body, call = std::make_shared<fw::Invocation>(std::move(call))]() mutable {
-          call->responder.respond(body(*call));
+          auto answer = body(*call);
+          if (!call->responder.settled())
+            call->responder.respond(answer);
         });
     return true;
   }
-  call.responder.respond(row->body(call));
+  auto answer = row->body(call);
+  // A body that answers later has taken the responder.
+  if (!call.responder.settled())
+    call.responder.respond(answer);
   return true;
 }
 

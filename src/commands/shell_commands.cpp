@@ -14,15 +14,27 @@
 
 namespace zanto {
 
-fw::Result<fw::Json> notify(const fw::CallingWindow& window, const fw::AppHandle& app,
-                            const std::string& title, const std::string& body) {
-  if (auto trusted = ensure_trusted_caller(window); !trusted)
-    return std::unexpected(trusted.error());
+void notify(const fw::CallingWindow& window, const fw::AppHandle& app, const std::string& title,
+            const std::string& body, fw::Responder responder) {
+  constexpr std::string_view kCouldNotShow = "Could not show notification";
+  if (auto trusted = ensure_trusted_caller(window); !trusted) {
+    responder.reject(trusted.error().message);
+    return;
+  }
   auto* plugin = app.plugin<fw::NotificationPlugin>();
-  if (!plugin || !plugin->show(app, first_scalar_values(title, kNotificationTitleLimit),
-                               first_scalar_values(body, kNotificationBodyLimit)))
-    return fw::fail("Could not show notification");
-  return fw::Json(nullptr);
+  if (!plugin) {
+    responder.reject(kCouldNotShow);
+    return;
+  }
+  // The platform's callback must be copyable; the responder is not.
+  auto answer = std::make_shared<fw::Responder>(std::move(responder));
+  plugin->show(app, first_scalar_values(title, kNotificationTitleLimit),
+               first_scalar_values(body, kNotificationBodyLimit), [answer](fw::Result<> shown) {
+                 if (shown)
+                   answer->resolve(fw::Json(nullptr));
+                 else
+                   answer->reject(kCouldNotShow);
+               });
 }
 
 fw::Result<fw::Json> app_info(const fw::CallingWindow& window, const fw::AppHandle& app) {

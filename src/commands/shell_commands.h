@@ -7,7 +7,8 @@
 // unchanged before doing anything.
 //
 // Thread contract: free functions, run in place on the dispatcher's thread; they touch no shared
-// state of their own.
+// state of their own. `notify` answers later, from whichever thread the notification service's
+// outcome arrives on.
 
 #include "framework/core/app.h"
 #include "src/tray/tray_state.h"
@@ -22,9 +23,11 @@ namespace zanto {
 inline constexpr std::size_t kNotificationTitleLimit = 120;
 inline constexpr std::size_t kNotificationBodyLimit = 400;
 
-// Fails with "Could not show notification".
-[[nodiscard]] fw::Result<fw::Json> notify(const fw::CallingWindow& window, const fw::AppHandle& app,
-                                          const std::string& title, const std::string& body);
+// Answers through `responder`: null once the notification service has taken the notification,
+// "Could not show notification" when it cannot or does not answer within a few seconds. Returns
+// at once; the answer comes later, on any thread, so a frozen service never holds the caller.
+void notify(const fw::CallingWindow& window, const fw::AppHandle& app, const std::string& title,
+            const std::string& body, fw::Responder responder);
 
 // {"version", "platform", "keepInBackground", "quickAskShortcut"}. Fails with
 // "Settings unavailable".

@@ -10,6 +10,7 @@
 
 #include "framework/os/version_swap.h"
 #include "framework/plugins/deep_link/desktop_registration.h"
+#include "src/install/install_names.h"
 
 #include <cstdio>
 #include <string>
@@ -38,7 +39,7 @@ fw::Result<> install_version(const std::vector<std::string>& args) {
 
 fw::Result<> write_program_entry(const std::vector<std::string>& args) {
   fw::deep_link::SchemeHandlerEntry entry;
-  entry.identifier = "zanto-desktop";
+  entry.identifier = std::string(zanto::kDesktopEntryName);
   entry.display_name = "Zanto";
   entry.executable = args[1];
   entry.schemes = {"zanto-desktop"};

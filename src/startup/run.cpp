@@ -7,6 +7,7 @@
 #include "src/auth/sign_in_clocks.h"
 #include "src/commands/dispatcher.h"
 #include "src/commands/web_app_origin.h"
+#include "src/install/install_names.h"
 #include "src/startup/app_main.h"
 #include "src/startup/context_thread.h"
 #include "src/main_window/window_events.h"
@@ -55,7 +56,8 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
   builder.plugin(std::make_shared<fw::SingleInstancePlugin>(on_second_instance))
       .plugin(std::make_shared<fw::DeepLinkPlugin>())
       .plugin(std::make_shared<fw::OpenerPlugin>(fw::OpenerPlugin::LinkScript::Off))
-      .plugin(std::make_shared<fw::NotificationPlugin>())
+      .plugin(std::make_shared<fw::NotificationPlugin>(fw::NotificationPlugin::Identity{
+          std::string(kIconName), std::string(kDesktopEntryName)}))
       // Quick Ask places itself near the cursor every time; remembering it would fight that.
       .plugin(std::make_shared<fw::WindowStatePlugin>(quick_ask_excluded()))
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());

@@ -25,6 +25,12 @@ fw::Result<TrayState> build_tray(const fw::AppHandle& app) {
   spec.icon_height = glyph->height;
   spec.icon_rgba = std::move(glyph->rgba);
   spec.icon_is_template = true;
+  for (const auto png : tray_colour_icons_png()) {
+    auto icon = fw::decode_png(png);
+    if (!icon)
+      return std::unexpected(icon.error());
+    spec.untinted_icons.push_back({icon->width, icon->height, std::move(icon->rgba)});
+  }
   spec.tooltip = std::string(kTrayProductName);
   spec.menu_on_left_click = false;
   if (auto created = app.create_tray(std::move(spec), on_tray_menu_event, on_tray_icon_event);

@@ -10,6 +10,7 @@
 #include "tests/integration/support/web_app.h"
 
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace zanto::testing {
@@ -47,6 +48,22 @@ const std::vector<Command>& shell_commands() {
   return commands;
 }
 
+// notify's answer, which it gives through a responder (at once for a refused caller).
+fw::Result<fw::Json> answer_of(const fw::CallingWindow& window, const fw::AppHandle& app,
+                               const std::string& title, const std::string& body) {
+  auto answer = std::make_shared<std::promise<fw::Result<fw::Json>>>();
+  notify(window, app, title, body, fw::Responder([answer](bool ok, fw::Json value) {
+           if (ok)
+             answer->set_value(std::move(value));
+           else
+             answer->set_value(fw::fail(value.get<std::string>()));
+         }));
+  auto settled = answer->get_future();
+  if (settled.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    return fw::fail("notify did not answer");
+  return settled.get();
+}
+
 void expect_nothing_done(RunningApp& running) {
   EXPECT_EQ(running.page().tray("main")->tooltip, "Zanto");
   EXPECT_TRUE(running.page().notifications().empty());
@@ -79,7 +96,7 @@ TEST(ShellCommands, RefuseEveryCallerButTheWebAppInMainBeforeDoingAnything) {
     const auto app = running.app();
     using Body = std::function<fw::Result<fw::Json>(const fw::CallingWindow&)>;
     const std::map<std::string, Body> bodies = {
-        {"notify", [&](const auto& w) { return notify(w, app, "t", "b"); }},
+        {"notify", [&](const auto& w) { return answer_of(w, app, "t", "b"); }},
         {"app_info", [&](const auto& w) { return app_info(w, app); }},
         {"set_badge",
          [&](const auto& w) { return set_badge(w, app, app.state<TrayState>(), 3, "w"); }},
@@ -151,6 +168,9 @@ TEST(Notify, ShowsTheTextsCutToWholeCharacters) {
     EXPECT_EQ(shown.back().title, c.shown_title);
     EXPECT_EQ(shown.back().body, c.shown_body);
     EXPECT_EQ(shown.back().app_name, "Zanto");
+    // The names the install step gives the icon and the desktop entry.
+    EXPECT_EQ(shown.back().icon_name, "zanto-desktop");
+    EXPECT_EQ(shown.back().desktop_entry, "zanto-desktop");
   }
 }
 

@@ -84,6 +84,23 @@ TEST(BuildTray, ShowsTheGlyphTheTooltipAndTheThirteenEntries) {
   EXPECT_GT(drawn, 36u * 36u / 10);
   EXPECT_GT(clear, 36u * 36u / 4);
   EXPECT_EQ(spec.icon_rgba[3], 0) << "the corners are transparent";
+
+  // Where the glyph is not tinted to suit the panel (Linux trays), the colour icon at the sizes
+  // hosts draw: mostly the product's violet (#6d42cc), which shows on light and dark panels.
+  std::vector<std::uint32_t> sizes;
+  for (const auto& icon : spec.untinted_icons) {
+    SCOPED_TRACE(icon.width);
+    sizes.push_back(icon.width);
+    EXPECT_EQ(icon.height, icon.width);
+    ASSERT_EQ(icon.rgba.size(), std::size_t{icon.width} * icon.height * 4);
+    std::size_t violet = 0;
+    for (std::size_t p = 0; p < icon.rgba.size(); p += 4) {
+      const int r = icon.rgba[p], g = icon.rgba[p + 1], b = icon.rgba[p + 2];
+      violet += icon.rgba[p + 3] == 255 && b > r && r > g && b - g > 100;
+    }
+    EXPECT_GT(violet, icon.rgba.size() / 4 / 2) << "not mostly violet";
+  }
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{22, 24, 32, 48}));
 }
 
 TEST(BuildTray, ANotificationAreaThatRefusesTheIconEndsSetup) {

@@ -12,9 +12,26 @@
 
 #include <gtk/gtk.h>
 #include <system_error>
+#include <utility>
 
 namespace fw::gtk {
 namespace {
+
+// Calls `done` with an error if nobody took it.
+class SettleOnce {
+public:
+  explicit SettleOnce(NotifyDone done) : done_(std::move(done)) {}
+  SettleOnce(const SettleOnce&) = delete;
+  SettleOnce& operator=(const SettleOnce&) = delete;
+  ~SettleOnce() {
+    if (done_)
+      done_(fail("The event loop has ended"));
+  }
+  NotifyDone take() { return std::exchange(done_, nullptr); }
+
+private:
+  NotifyDone done_;
+};
 
 // Visits every item of a menu model with the given id.
 template <class Visit>
@@ -281,9 +298,13 @@ Result<> GtkPlatform::open_notification_settings() {
   return open_desktop_notification_settings();
 }
 
-Result<> GtkPlatform::notify(const std::string& app_name, const std::string& title,
-                             const std::string& body) {
-  return show_notification(app_name, title, body);
+void GtkPlatform::notify(NotificationSpec notification, NotifyDone done) {
+  // Posted closures must be copyable, so the callback is shared; a closure the closed queue
+  // drops unrun still answers the caller.
+  auto once = std::make_shared<SettleOnce>(std::move(done));
+  loop_.queue()->post([this, notification = std::move(notification), once]() mutable {
+    notifier_.show(std::move(notification), once->take());
+  });
 }
 
 AppDirectories GtkPlatform::directories_impl(const std::string& app_identifier) {

@@ -2,6 +2,7 @@
 
 #include "framework/backends/gtk/global_shortcuts.h"
 #include "framework/backends/gtk/main_loop.h"
+#include "framework/backends/gtk/notifier.h"
 #include "framework/backends/gtk/page_bridge.h"
 #include "framework/backends/gtk/secret_credential_store.h"
 #include "framework/backends/gtk/tray_icon.h"
@@ -51,8 +52,7 @@ public:
   Result<> unregister_shortcut(const std::string& accelerator) override;
   Result<> open_url(const std::string& url) override;
   Result<> open_notification_settings() override;
-  Result<> notify(const std::string& app_name, const std::string& title,
-                  const std::string& body) override;
+  void notify(NotificationSpec notification, NotifyDone done) override;
   AppDirectories directories_impl(const std::string& app_identifier) override;
   CredentialStore& credential_store() override;
 
@@ -75,6 +75,8 @@ private:
   std::string last_focused_;
   GlobalShortcuts shortcuts_;
   SecretCredentialStore credentials_;
+  // After loop_: destroyed first, while the loop can no longer run its posted work.
+  Notifier notifier_;
 };
 
 } // namespace fw::gtk

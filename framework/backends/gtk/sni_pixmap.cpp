@@ -19,4 +19,10 @@ Result<std::vector<std::uint8_t>> rgba_to_sni_argb(std::span<const std::uint8_t>
   return argb;
 }
 
+std::vector<TrayImage> images_shown(const TraySpec& spec) {
+  if (spec.icon_is_template && !spec.untinted_icons.empty())
+    return spec.untinted_icons;
+  return {TrayImage{spec.icon_width, spec.icon_height, spec.icon_rgba}};
+}
+
 } // namespace fw::gtk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/error.h"
+#include "framework/core/platform.h"
 
 #include <cstdint>
 #include <span>
@@ -15,5 +16,10 @@ inline constexpr std::uint32_t kMaxTrayIconSide = 1024;
 // ARGB word per pixel in network byte order, that is A, R, G, B. Pure; any thread.
 [[nodiscard]] Result<std::vector<std::uint8_t>>
 rgba_to_sni_argb(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+
+// The images a tray icon shows here: the spec's untinted icons in place of a template glyph,
+// since neither SNI hosts nor XEmbed trays tint template images; otherwise the spec's one image.
+// Pure; any thread.
+std::vector<TrayImage> images_shown(const TraySpec& spec);
 
 } // namespace fw::gtk

@@ -49,12 +49,15 @@ GVariant* no_pixmaps() {
 }
 
 GVariant* pixmaps(const StatusNotifierItem::Icon& icon) {
-  if (icon.argb.empty())
-    return no_pixmaps();
-  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, icon.argb.data(),
-                                              icon.argb.size(), sizeof(std::uint8_t));
-  GVariant* pixmap = g_variant_new("(ii@ay)", icon.width, icon.height, bytes);
-  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &pixmap, 1);
+  std::vector<GVariant*> entries;
+  for (const auto& pixmap : icon) {
+    if (pixmap.argb.empty())
+      continue;
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap.argb.data(),
+                                                pixmap.argb.size(), sizeof(std::uint8_t));
+    entries.push_back(g_variant_new("(ii@ay)", pixmap.width, pixmap.height, bytes));
+  }
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), entries.data(), entries.size());
 }
 
 } // namespace

@@ -12,15 +12,17 @@
 namespace fw::gtk {
 
 // The org.kde.StatusNotifierItem object of one tray icon, exported on a D-Bus connection: its
-// properties (icon as an ARGB pixmap, tooltip, menu path) and the host's calls on it. Telling
+// properties (icon as ARGB pixmaps, tooltip, menu path) and the host's calls on it. Telling
 // the watcher about it is StatusNotifierWatch's job. Main thread only; the callbacks run on it.
 class StatusNotifierItem {
 public:
-  struct Icon {
+  struct Pixmap {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint8_t> argb; // network byte order, as rgba_to_sni_argb gives it
   };
+  // One pixmap per size; the host takes the one that suits its panel.
+  using Icon = std::vector<Pixmap>;
   struct Callbacks {
     std::function<void()> on_activate;                          // the primary (left) click
     std::function<void(std::int32_t x, std::int32_t y)> on_context_menu; // hosts without dbusmenu

@@ -2,6 +2,8 @@
 
 #include "framework/backends/gtk/sni_pixmap.h"
 
+#include <algorithm>
+
 namespace fw::gtk {
 namespace {
 
@@ -18,11 +20,14 @@ std::string next_item_path() {
 
 Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const TraySpec& spec, MenuActions actions,
                                                    std::function<void()> on_click) {
-  auto argb = rgba_to_sni_argb(spec.icon_rgba, spec.icon_width, spec.icon_height);
-  if (!argb)
-    return std::unexpected(argb.error());
-  StatusNotifierItem::Icon icon{static_cast<std::int32_t>(spec.icon_width),
-                                static_cast<std::int32_t>(spec.icon_height), std::move(*argb)};
+  StatusNotifierItem::Icon icon;
+  for (const auto& image : images_shown(spec)) {
+    auto argb = rgba_to_sni_argb(image.rgba, image.width, image.height);
+    if (!argb)
+      return std::unexpected(argb.error());
+    icon.push_back({static_cast<std::int32_t>(image.width),
+                    static_cast<std::int32_t>(image.height), std::move(*argb)});
+  }
   std::unique_ptr<TrayIcon> tray(new TrayIcon(spec, std::move(icon), std::move(actions),
                                               std::move(on_click), next_item_path()));
   tray->bus_pending_ = adopt(g_cancellable_new());
@@ -89,8 +94,13 @@ void TrayIcon::set_hosted(bool hosted) {
     return;
   }
   if (!fallback_) {
+    // The largest image; the tray scales it to its own size.
+    const auto images = images_shown(spec_);
+    const auto& image = *std::max_element(
+        images.begin(), images.end(),
+        [](const TrayImage& a, const TrayImage& b) { return a.width < b.width; });
     fallback_ = std::make_unique<XembedTrayIcon>(
-        spec_.id, spec_.icon_rgba, spec_.icon_width, spec_.icon_height, [this] { activate(); },
+        spec_.id, image.rgba, image.width, image.height, [this] { activate(); },
         [this] { popup_menu(); });
     fallback_->set_tooltip(spec_.tooltip);
   }

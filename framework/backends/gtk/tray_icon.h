@@ -42,8 +42,7 @@ private:
   static void on_bus(GObject*, GAsyncResult* result, gpointer self);
   void publish(GObjectPtr<GDBusConnection> connection);
   void set_hosted(bool hosted);
-  // A left click: the menu or the click handler, as TraySpec::menu_on_left_click says. Neither
-  // SNI nor XEmbed tints template images, so that mark is not used here.
+  // A left click: the menu or the click handler, as TraySpec::menu_on_left_click says.
   void activate();
   void popup_menu();
 

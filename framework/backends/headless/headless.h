@@ -36,11 +36,8 @@ struct WindowState {
   std::optional<Platform::Theme> theme;
 };
 
-struct Notification {
-  std::string app_name;
-  std::string title;
-  std::string body;
-};
+// What a notification carried: its texts, the program's name, icon and desktop entry.
+using Notification = NotificationSpec;
 
 struct DownloadOutcome {
   bool proceed = false;

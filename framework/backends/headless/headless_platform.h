@@ -248,13 +248,16 @@ public:
     ++env_.notification_settings_opened;
     return {};
   }
-  Result<> notify(const std::string& app_name, const std::string& title,
-                  const std::string& body) override {
-    std::lock_guard lock(env_.mutex);
-    if (env_.notify_fails)
-      return fail("no notification service");
-    env_.notifications.push_back({app_name, title, body});
-    return {};
+  void notify(NotificationSpec notification, NotifyDone done) override {
+    Result<> outcome;
+    {
+      std::lock_guard lock(env_.mutex);
+      if (env_.notify_fails)
+        outcome = fail("no notification service");
+      else
+        env_.notifications.push_back(std::move(notification));
+    }
+    done(std::move(outcome));
   }
   // The process stays; the program asked for is kept for the test when the application has
   // ended, where a real restart would replace the process.

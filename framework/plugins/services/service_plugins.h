@@ -30,13 +30,29 @@ private:
 
 class NotificationPlugin : public Plugin {
 public:
+  // What every notification of the program carries besides its texts: the names its install
+  // step gives the program's icon and desktop entry, so desktops show the icon and group the
+  // notifications under the program. Empty names are left out.
+  struct Identity {
+    std::string icon_name;
+    std::string desktop_entry;
+  };
+  NotificationPlugin() = default;
+  explicit NotificationPlugin(Identity identity) : identity_(std::move(identity)) {}
   std::string name() const override { return "notification"; }
   Result<> initialize(AppHandle&) override { return {}; }
-  // Shows a notification with this title and body under the product's name; everything else
-  // stays at the platform's defaults.
-  Result<> show(const AppHandle& app, const std::string& title, const std::string& body) const {
-    return app.notify(title, body);
+  // Shows a notification with this title and body under the product's name, with the
+  // program's icon and desktop entry; everything else stays at the platform's defaults.
+  // Never waits for the notification service: `done` runs once, on any thread, with the
+  // outcome (Platform::notify).
+  void show(const AppHandle& app, std::string title, std::string body, NotifyDone done) const {
+    app.notify({app.context().config.product_name, std::move(title), std::move(body),
+                identity_.icon_name, identity_.desktop_entry},
+               std::move(done));
   }
+
+private:
+  Identity identity_;
 };
 
 class GlobalShortcutPlugin : public Plugin {

@@ -19,6 +19,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,24 @@ namespace {
 
 bool have_session_bus() {
   return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+}
+
+// Asks for a notification from a worker thread while the loop runs, and gives the outcome; the
+// loop ends when it arrives.
+std::optional<fw::Result<>> notify_from_worker(fw::Platform& platform, SmokeHost& host,
+                                               const std::string& body) {
+  std::optional<fw::Result<>> outcome;
+  std::thread worker;
+  host.run([&] {
+    worker = std::thread([&] {
+      platform.notify({"fw-smoke", "Smoke", body, "", ""}, [&](fw::Result<> shown) {
+        outcome = std::move(shown);
+        platform.post([&] { platform.quit(0); });
+      });
+    });
+  });
+  worker.join();
+  return outcome;
 }
 
 TEST(GtkCredentialStore, RoundTripsBinarySecretsAndTellsMissingEntriesApart) {
@@ -73,11 +92,14 @@ TEST(GtkCredentialStore, UnreachableServiceProbe) {
   auto result = platform->credential_store().get("fw.smoke", "entry");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, fw::CredentialFailure::Unavailable);
-  // Without a bus there is no notification service either: an error, not a hang.
-  EXPECT_FALSE(platform->notify("fw-smoke", "title", "body"));
-  // Nor a tray host: the icon falls back or goes unseen, and the program carries on.
   SmokeHost host(*platform);
-  if (platform->init(host)) {
+  ASSERT_TRUE(platform->init(host));
+  // Without a bus there is no notification service either: an error, not a hang.
+  auto shown = notify_from_worker(*platform, host, "no bus");
+  ASSERT_TRUE(shown) << "no answer";
+  EXPECT_FALSE(*shown);
+  // Nor a tray host: the icon falls back or goes unseen, and the program carries on.
+  {
     fw::TraySpec tray;
     tray.id = "no-host";
     tray.icon_width = tray.icon_height = 1;
@@ -132,10 +154,9 @@ protected:
 TEST_F(DesktopTest, NotificationsReachTheDaemonFromAnyThread) {
   if (!have_session_bus())
     GTEST_FAIL() << "no session bus (run inside tests/e2e/run_session.sh)";
-  auto shown = std::async(std::launch::async, [&] {
-                 return platform->notify("fw-smoke", "Smoke", "from a worker");
-               }).get();
-  EXPECT_TRUE(shown) << shown.error().message;
+  auto shown = notify_from_worker(*platform, *host, "from a worker");
+  ASSERT_TRUE(shown) << "no answer";
+  EXPECT_TRUE(*shown) << shown->error().message;
 }
 
 TEST_F(DesktopTest, DirectoriesNameTheApplication) {

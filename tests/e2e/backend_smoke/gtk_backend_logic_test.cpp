@@ -1,5 +1,5 @@
-// Pure parts of the GTK backend: accelerator translation, tray pixmaps, the XDG folders and the
-// desktop's notification settings command, the relay's invoke message.
+// Pure parts of the GTK backend: accelerator translation, tray pixmaps and images, the XDG
+// folders and the desktop's notification settings command, the relay's invoke message.
 #include "framework/backends/gtk/accelerator.h"
 #include "framework/backends/gtk/bridge_message.h"
 #include "framework/backends/gtk/notification_settings.h"
@@ -94,6 +94,40 @@ TEST(GtkTrayPixmap, RefusesSizesThatDoNotMatchThePixels) {
     EXPECT_FALSE(rgba_to_sni_argb(pixels, c.width, c.height)) << c.width << "x" << c.height;
   }
   EXPECT_TRUE(rgba_to_sni_argb(std::vector<std::uint8_t>(1024 * 1024 * 4), 1024, 1024));
+}
+
+// No Linux tray tints a template glyph: its untinted icons take its place, and only its.
+TEST(GtkTrayImages, UntintedIconsReplaceOnlyATemplateGlyph) {
+  const TrayImage small{1, 1, {1, 2, 3, 4}};
+  const TrayImage large{2, 2, std::vector<std::uint8_t>(16, 9)};
+  const auto glyph = [](bool is_template, std::vector<TrayImage> untinted) {
+    TraySpec spec;
+    spec.icon_width = spec.icon_height = 1;
+    spec.icon_rgba = {0, 0, 0, 255};
+    spec.icon_is_template = is_template;
+    spec.untinted_icons = std::move(untinted);
+    return spec;
+  };
+  const struct {
+    const char* what;
+    TraySpec spec;
+    std::vector<std::uint32_t> widths;
+    std::uint8_t first_red;
+  } cases[] = {
+      {"template with untinted icons", glyph(true, {small, large}), {1, 2}, 1},
+      {"template alone", glyph(true, {}), {1}, 0},
+      {"a coloured image is shown as it is", glyph(false, {small, large}), {1}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto shown = images_shown(c.spec);
+    std::vector<std::uint32_t> widths;
+    for (const auto& image : shown)
+      widths.push_back(image.width);
+    EXPECT_EQ(widths, c.widths);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].rgba[0], c.first_red);
+  }
 }
 
 TEST(GtkXdgDirectories, FollowTheBaseDirectoryRules) {

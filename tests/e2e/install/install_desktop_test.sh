@@ -124,5 +124,33 @@ refuse_relative() { ! "$install_script" --prefix relative/prefix --build-dir "$b
 check "a relative prefix is refused" refuse_relative 2>/dev/null
 check "and nothing was written" [ "$(listing)" == "$before" ]
 
+refuse_uninstall_of_nothing() {
+  local status=0
+  "$install_script" --uninstall --prefix "$scratch/never-installed" >"$scratch/logs/out.log" \
+    2>"$scratch/logs/err.log" || status=$?
+  [[ "$status" -eq 1 ]] && grep -q "Nothing is installed in $scratch/never-installed" \
+    "$scratch/logs/err.log" && ! grep -q "Removed" "$scratch/logs/out.log"
+}
+check "uninstalling where nothing is installed says so and fails" refuse_uninstall_of_nothing
+check "and nothing was written" [ "$(listing)" == "$before" ]
+
+help_is_the_usage_text() {
+  local help
+  help=$("$install_script" --help)
+  [[ "$help" == "Installs the desktop program for this user"* ]] &&
+    ! grep -q -e '^set ' -e '^#' <<<"$help"
+}
+check "--help prints the usage text and no code" help_is_the_usage_text
+
+no_display_stops_run_before_building() {
+  local status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$repository/scripts/run.sh" >"$scratch/logs/run.log" 2>&1 ||
+    status=$?
+  [[ "$status" -ne 0 ]] && grep -q "xvfb-run" "$scratch/logs/run.log" &&
+    ! grep -q -i "build" "$scratch/logs/run.log"
+}
+check "scripts/run.sh without a display stops before building and says how to get one" \
+  no_display_stops_run_before_building
+
 echo "$failures failure(s)"
 [[ "$failures" -eq 0 ]]

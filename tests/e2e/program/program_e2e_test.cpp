@@ -1,6 +1,5 @@
 // The real program under X, against the fixture web app on its compiled-in origin. Each test
 // starts its own program process (and fixture server) in private XDG folders.
-#include "tests/e2e/faults/private_desktop.h"
 #include "tests/e2e/program/program_test.h"
 #include "tests/e2e/program/x_windows.h"
 
@@ -480,86 +479,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Interruption{"ServerDropsTheConnection", drop_the_connection},
                       Interruption{"NetworkProcessDies", kill_the_network_process}),
     [](const auto& info) { return std::string(info.param.name); });
-
-
-// Puts a stand-in for GNOME's settings program first on PATH and names GNOME as the desktop; the
-// stand-in writes its arguments to the file it answers.
-std::filesystem::path fake_gnome_settings(const std::filesystem::path& root) {
-  const auto bin = root / "bin";
-  std::filesystem::create_directories(bin);
-  const auto record = root / "settings-args";
-  const auto script = bin / "gnome-control-center";
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << "'\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
-  ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
-  return record;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The notification is watched on its way to the session's daemon (dunst) with dbus-monitor; the
-// daemon's answer is what lets notify answer null.
-TEST_F(ProgramTest, NotificationFromTheWebAppReachesTheDaemonCut) {
-  const auto settings_args = fake_gnome_settings(folders->root());
-  auto monitor = ChildProcess::spawn(
-      {"dbus-monitor", "--session",
-       "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"},
-      ChildPipes::StdinAndStdout);
-  ASSERT_TRUE(monitor) << monitor.error();
-  // Its first line comes once it watches the bus.
-  ASSERT_TRUE(monitor->read_line(20s)) << "dbus-monitor did not start";
-
-  auto web_app = start_web_app({"--scenario", "shell-commands"});
-  auto program = start_program();
-  auto notified = web_app.wait_report("notify", 60s);
-  ASSERT_TRUE(notified) << "the web app never reported its notify call";
-  EXPECT_EQ((*notified)["value"]["ok"], true) << notified->dump();
-  EXPECT_TRUE((*notified)["value"]["value"].is_null()) << notified->dump();
-
-  const std::string title = "   string \"E2E notice " + std::string(109, 'n') + "\"";
-  const std::string body = "   string \"From the web app \xF0\x9F\x9A\x80\"";
-  bool saw_title = false, saw_body = false;
-  while (!(saw_title && saw_body)) {
-    auto line = monitor->read_line(20s);
-    if (!line)
-      break;
-    saw_title = saw_title || *line == title;
-    saw_body = saw_body || *line == body;
-  }
-  EXPECT_TRUE(saw_title) << "no Notify call carried the title cut to 120 characters";
-  EXPECT_TRUE(saw_body);
-
-  auto settings = web_app.wait_report("settings", 30s);
-  ASSERT_TRUE(settings);
-  EXPECT_EQ((*settings)["value"]["ok"], true) << settings->dump();
-  EXPECT_TRUE(wait_until([&] { return read_text(settings_args) == "notifications\n"; }, 30s))
-      << "the desktop's settings program was not started with its notifications panel";
-}
-
-// A session bus of its own with no notification daemon on it, and a desktop whose settings the
-// shell does not know.
-TEST_F(ProgramTest, WithoutANotificationDaemonNotifySaysItCouldNotShow) {
-  const PrivateDesktop desktop(folders->root() / "desktop",
-                               {.keyring = Keyring::None, .notifications = false, .tray_host = false});
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.address().c_str(), 1);
-  ::setenv("XDG_CURRENT_DESKTOP", "fixture-desktop", 1);
-
-  auto web_app = start_web_app({"--scenario", "shell-commands"});
-  auto program = start_program();
-  auto notified = web_app.wait_report("notify", 60s);
-  ASSERT_TRUE(notified) << "the web app never reported its notify call";
-  EXPECT_EQ((*notified)["value"]["ok"], false) << notified->dump();
-  EXPECT_EQ((*notified)["value"]["error"], "Could not show notification");
-
-  auto settings = web_app.wait_report("settings", 30s);
-  ASSERT_TRUE(settings);
-  EXPECT_EQ((*settings)["value"]["ok"], false) << settings->dump();
-  EXPECT_EQ((*settings)["value"]["error"], "Could not open notification settings");
-}
 
 } // namespace
 } // namespace zanto::test

@@ -53,11 +53,24 @@ TEST_F(TrayProgramTest, RegistersWithTheWatcherAndAnswersClicksAndBadges) {
   const auto item = find_program_item();
   ASSERT_TRUE(item) << "no tray item registered with the watcher";
   EXPECT_EQ(client.tooltip_title(*item), "Zanto");
+  // The colour icon at each size hosts draw, not the black glyph that vanishes on dark panels:
+  // mostly the product's violet (#6d42cc), in the pixmaps' ARGB byte order.
   const auto pixmaps = client.icon_pixmaps(*item);
   ASSERT_TRUE(pixmaps);
-  ASSERT_EQ(pixmaps->size(), 1u);
-  EXPECT_EQ((*pixmaps)[0].width, 36);
-  EXPECT_EQ((*pixmaps)[0].height, 36);
+  std::vector<std::int32_t> sizes;
+  for (const auto& pixmap : *pixmaps) {
+    SCOPED_TRACE(pixmap.width);
+    sizes.push_back(pixmap.width);
+    EXPECT_EQ(pixmap.height, pixmap.width);
+    ASSERT_EQ(pixmap.bytes.size(), std::size_t(pixmap.width) * pixmap.height * 4);
+    std::size_t violet = 0;
+    for (std::size_t p = 0; p < pixmap.bytes.size(); p += 4) {
+      const int r = pixmap.bytes[p + 1], g = pixmap.bytes[p + 2], b = pixmap.bytes[p + 3];
+      violet += pixmap.bytes[p] == 255 && b > r && r > g && b - g > 100;
+    }
+    EXPECT_GT(violet, pixmap.bytes.size() / 4 / 2) << "not mostly violet";
+  }
+  EXPECT_EQ(sizes, (std::vector<std::int32_t>{22, 24, 32, 48}));
   EXPECT_EQ(client.bool_property(*item, "ItemIsMenu"), false);
   const auto menu_path = client.string_property(*item, "Menu");
   ASSERT_TRUE(menu_path);
