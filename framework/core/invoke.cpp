@@ -46,14 +46,9 @@ void Responder::respond(const Result<>& done) {
     reject(done.error().message);
 }
 
-CallingWindow::CallingWindow(const AppHandle& app, std::string label)
-    : core_(app.core_), label_(std::move(label)) {}
-
-Result<std::string> CallingWindow::current_url() const {
-  if (!core_)
-    return fail("window unavailable");
-  return AppHandle(core_).window(label_).current_url();
-}
+CallingWindow::CallingWindow(const AppHandle& app, std::string label,
+                             std::optional<std::string> document_url)
+    : core_(app.core_), label_(std::move(label)), document_url_(std::move(document_url)) {}
 
 AppHandle CallingWindow::app() const {
   return AppHandle(core_);

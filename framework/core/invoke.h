@@ -40,22 +40,24 @@ private:
   Settle settle_;
 };
 
-// The window whose page sent a call.
+// The window whose page sent a call, and the URL of that page (the document that sent it, as the
+// backend tagged the call): what a command checks its caller by. Both are fixed when the call
+// is sent, so a navigation after it changes nothing, and reading them waits for nothing.
 class CallingWindow {
 public:
   CallingWindow() = default;
-  CallingWindow(const AppHandle& app, std::string label);
+  // `document_url`: nullopt when the backend could not tell the sending document's URL.
+  CallingWindow(const AppHandle& app, std::string label, std::optional<std::string> document_url);
   const std::string& label() const { return label_; }
+  const std::optional<std::string>& document_url() const { return document_url_; }
   // The application the window belongs to.
   AppHandle app() const;
-  // The URL of the document the webview shows now. A request to the event loop; waits at most
-  // a couple of seconds and fails when the webview cannot answer.
-  Result<std::string> current_url() const;
 
 private:
   friend struct Invocation;
   std::shared_ptr<class AppCore> core_;
   std::string label_;
+  std::optional<std::string> document_url_;
 };
 
 struct Invocation {
