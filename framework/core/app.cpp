@@ -357,6 +357,11 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::reserve_events(std::string prefix) {
+  reserved_event_prefixes_.push_back(std::move(prefix));
+  return *this;
+}
+
 Result<App> Builder::build(Context context) {
   if (!platform_)
     return fail("no platform backend was given");
@@ -370,6 +375,7 @@ Result<App> Builder::build(Context context) {
   core->menu_event_hook = std::move(menu_event_hook_);
   core->window_event_hook = std::move(window_event_hook_);
   core->command_handler = std::move(command_handler_);
+  core->reserved_event_prefixes = std::move(reserved_event_prefixes_);
 
   AppHandle handle(core);
   if (menu_hook_) {

@@ -224,6 +224,10 @@ public:
   Builder& on_window_event(WindowEventHook hook);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
+  // Event names beginning with `prefix` are the program's own: pages may listen to them but
+  // never emit them (event_names.h). Names holding "://" are reserved for the framework and its
+  // plug-ins without asking.
+  Builder& reserve_events(std::string prefix);
   // Initialises the platform and its loop, installs the menu from the menu hook and initialises the
   // plug-ins in registration order. Any failure is returned with its description.
   [[nodiscard]] Result<App> build(Context context);
@@ -237,6 +241,7 @@ private:
   WindowEventHook window_event_hook_;
   CommandHandler command_handler_;
   SetupHook setup_hook_;
+  std::vector<std::string> reserved_event_prefixes_;
   std::unique_ptr<Platform> platform_;
 };
 

@@ -1,5 +1,6 @@
 #include "framework/core/private/app_core.h"
 
+#include "framework/core/event_names.h"
 #include "framework/core/local_origin.h"
 #include "framework/os/termination_signals.h"
 
@@ -127,9 +128,13 @@ void AppCore::dispatch(PageCall call) {
     return;
   }
 
-  Invocation invocation{std::move(call.command), std::move(call.args),
-                        CallingWindow(AppHandle(shared_from_this()), call.window_label),
-                        std::move(responder), call.document_id};
+  std::optional<std::string> document_url;
+  if (!call.page_url.empty())
+    document_url = std::move(call.page_url);
+  Invocation invocation{
+      std::move(call.command), std::move(call.args),
+      CallingWindow(AppHandle(shared_from_this()), call.window_label, std::move(document_url)),
+      std::move(responder), call.document_id};
 
   std::function<void(Invocation&)> builtin;
   {
@@ -212,17 +217,15 @@ AssetResponse AppCore::serve_asset(const std::string& path) {
   return fw::serve_asset(context.assets, path, context.config.content_security_policy);
 }
 
-// Event names are plain identifiers so that they can never smuggle script into a page.
-static bool valid_event_name(std::string_view name) {
-  if (name.empty())
-    return false;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '/' || c == ':' || c == '_';
-    if (!ok)
-      return false;
-  }
-  return true;
+Result<std::string> AppCore::page_event_name(const Invocation& call) const {
+  auto event = read_string_arg(call, "event");
+  if (!event)
+    return event;
+  if (!valid_event_name(*event))
+    return fail("invalid event name");
+  if (reserved_event_name(*event, reserved_event_prefixes))
+    return fail("event `" + *event + "` is raised only by the application");
+  return event;
 }
 
 void AppCore::register_event_commands() {
@@ -250,17 +253,17 @@ void AppCore::register_event_commands() {
     call.responder.resolve(nullptr);
   });
   register_command("plugin:event|emit", [this](Invocation& call) {
-    auto event = read_string_arg(call, "event");
-    if (!event || !valid_event_name(*event))
-      return call.responder.reject(event ? "invalid event name" : event.error().message);
+    auto event = page_event_name(call);
+    if (!event)
+      return call.responder.reject(event.error().message);
     emit_app_wide(*event, call.args.value("payload", Json()));
     call.responder.resolve(nullptr);
   });
   register_command("plugin:event|emit_to", [this](Invocation& call) {
-    auto event = read_string_arg(call, "event");
+    auto event = page_event_name(call);
     auto target = read_string_arg(call, "target");
-    if (!event || !valid_event_name(*event))
-      return call.responder.reject(event ? "invalid event name" : event.error().message);
+    if (!event)
+      return call.responder.reject(event.error().message);
     if (!target)
       return call.responder.reject(target.error().message);
     (void)emit_to(*target, *event, call.args.value("payload", Json()));

@@ -48,15 +48,9 @@ void Responder::respond(const Result<>& done) {
     reject(done.error().message);
 }
 
-CallingWindow::CallingWindow(const AppHandle& app, std::string label)
-    : core_(app.core_), label_(std::move(label)) {}
-
-Result<std::string> CallingWindow::current_url() const {
-  auto core = core_.lock();
-  if (!core)
-    return fail("window unavailable");
-  return AppHandle(std::move(core)).window(label_).current_url();
-}
+CallingWindow::CallingWindow(const AppHandle& app, std::string label,
+                             std::optional<std::string> document_url)
+    : core_(app.core_), label_(std::move(label)), document_url_(std::move(document_url)) {}
 
 namespace {
 AppHandle living_app(const std::weak_ptr<AppCore>& weak) {

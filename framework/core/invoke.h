@@ -40,24 +40,27 @@ private:
   Settle settle_;
 };
 
-// The window whose page sent a call. It does not keep the application alive, so a call waiting
-// in the run time's queue holds none; while a command body runs, the application is there
-// (the run time ends every task before the application goes).
+// The window whose page sent a call, and the URL of that page (the document that sent it, as the
+// backend tagged the call): what a command checks its caller by. Both are fixed when the call
+// is sent, so a navigation after it changes nothing, and reading them waits for nothing. It does
+// not keep the application alive, so a call waiting in the run time's queue holds none; while a
+// command body runs, the application is there (the run time ends every task before the
+// application goes).
 class CallingWindow {
 public:
   CallingWindow() = default;
-  CallingWindow(const AppHandle& app, std::string label);
+  // `document_url`: nullopt when the backend could not tell the sending document's URL.
+  CallingWindow(const AppHandle& app, std::string label, std::optional<std::string> document_url);
   const std::string& label() const { return label_; }
+  const std::optional<std::string>& document_url() const { return document_url_; }
   // The application the window belongs to.
   AppHandle app() const;
-  // The URL of the document the webview shows now. A request to the event loop; waits at most
-  // a couple of seconds and fails when the webview cannot answer.
-  Result<std::string> current_url() const;
 
 private:
   friend struct Invocation;
   std::weak_ptr<class AppCore> core_;
   std::string label_;
+  std::optional<std::string> document_url_;
 };
 
 struct Invocation {

@@ -6,10 +6,10 @@
 #include "src/main_window/helpers.h"
 
 namespace zanto {
+namespace {
 
-void sign_in_callback_task(fw::AppHandle app, std::string link) {
-  auto& service = app.state<auth::AuthService>();
-  const auto completion = auth::complete_sign_in(service, app_sign_in_site(app), link);
+// Window "main" comes forward before the result is sent, so the page that gets it is in view.
+void report(const fw::AppHandle& app, const auth::SignInCompletion& completion) {
   show_main_window(app);
   auto& outbox = app.state<AuthOutbox>();
   if (const auto* tokens = std::get_if<auth::AuthTokens>(&completion)) {
@@ -19,6 +19,26 @@ void sign_in_callback_task(fw::AppHandle app, std::string link) {
     outbox.put(AuthError{failure->message});
     (void)app.emit_to("main", kAuthErrorEvent, fw::Json(failure->message));
   }
+}
+
+} // namespace
+
+void sign_in_callbacks_task(const fw::AppHandle& app, std::span<const std::string> links) {
+  auto& service = app.state<auth::AuthService>();
+  const auto site = app_sign_in_site(app);
+  while (!links.empty()) {
+    const auto screen = auth::screen_callbacks(service, site, links);
+    if (std::holds_alternative<auth::NoCallbackToComplete>(screen))
+      break;
+    if (std::holds_alternative<auth::CallbackScreenFailed>(screen)) {
+      report(app, auth::complete_sign_in(service, site, links.front()));
+      return;
+    }
+    links = links.subspan(std::get<auth::CallbackToComplete>(screen).index);
+    report(app, auth::complete_sign_in(service, site, links.front()));
+    links = links.subspan(1);
+  }
+  show_main_window(app);
 }
 
 } // namespace zanto

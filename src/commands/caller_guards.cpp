@@ -6,8 +6,10 @@ namespace zanto {
 
 namespace {
 
+// The URL of the document that sent the call, never the one shown now: a call sent just before
+// a navigation is judged by its sender.
 fw::Result<fw::url::Url> caller_url(const fw::CallingWindow& window) {
-  auto text = window.current_url();
+  const auto& text = window.document_url();
   if (!text)
     return fw::fail("Window unavailable");
   auto parsed = fw::url::parse(*text);

@@ -5,6 +5,9 @@
 
 namespace zanto {
 
+// Both guards judge the document that sent the call (CallingWindow::document_url), not what the
+// window shows by the time the guard runs, and wait for nothing: any thread.
+
 // Admits only window "main" showing the web application's origin.
 // Fails with "Window unavailable" or "Native commands are available only to Zanto".
 [[nodiscard]] fw::Result<> ensure_trusted_caller(const fw::CallingWindow& window);

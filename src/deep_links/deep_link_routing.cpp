@@ -2,7 +2,7 @@
 
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 #include "framework/url/form_urlencoded.h"
-#include "src/auth/sign_in_task.h"
+#include "src/auth/sign_in_callbacks.h"
 #include "src/commands/web_app_origin.h"
 #include "src/main_window/helpers.h"
 
@@ -61,30 +61,27 @@ std::optional<DeepLinkAction> parse_deep_link(const fw::url::Url& link,
 
 void route_deep_links(const fw::AppHandle& app, std::vector<fw::url::Url> links) {
   const fw::url::Url origin = app_origin();
+  std::vector<std::string> callbacks;
   for (const auto& link : links) {
-    const auto action = parse_deep_link(link, origin);
+    auto action = parse_deep_link(link, origin);
     if (!action)
       continue;
-    if (const auto* callback = std::get_if<DeepLinkAuthCallback>(&*action))
-      app.runtime().spawn([weak = app.weak(), text = callback->link]() mutable {
-        if (auto app = weak.lock())
-          sign_in_callback_task(std::move(*app), std::move(text));
-      });
+    if (auto* callback = std::get_if<DeepLinkAuthCallback>(&*action))
+      callbacks.push_back(std::move(callback->link));
     else if (std::holds_alternative<DeepLinkSignOut>(*action))
       show_main_window(app);
     else
       open_in_main_window(app, std::get<DeepLinkOpen>(*action).page);
   }
+  if (!callbacks.empty())
+    app.state<SignInCallbacks>().add(app, std::move(callbacks));
 }
 
-void on_deep_link_urls(const fw::AppHandle& app, const fw::Json& payload) {
-  if (!payload.is_array())
-    return;
+void on_deep_link_urls(const fw::AppHandle& app, const std::vector<std::string>& urls) {
   std::vector<fw::url::Url> links;
-  for (const auto& entry : payload) {
-    if (!entry.is_string())
-      return;
-    auto link = fw::url::parse(entry.get_ref<const std::string&>());
+  links.reserve(urls.size());
+  for (const auto& text : urls) {
+    auto link = fw::url::parse(text);
     if (!link)
       return;
     links.push_back(std::move(*link));
@@ -96,11 +93,22 @@ void on_deep_link_urls(const fw::AppHandle& app, const fw::Json& payload) {
 
 namespace zanto {
 
+namespace {
+// Keeps the router subscribed for as long as the application lives.
+struct DeepLinkSubscription {
+  fw::Subscription subscription;
+};
+} // namespace
+
 void subscribe_to_deep_links(const fw::AppHandle& app) {
-  app.listen(fw::kDeepLinkEvent, [weak = app.weak()](const fw::Json& payload) {
-    if (auto app = weak.lock())
-      on_deep_link_urls(*app, payload);
-  });
+  auto* deep_link = app.plugin<fw::DeepLinkPlugin>();
+  if (!deep_link)
+    return;
+  app.manage(std::make_shared<DeepLinkSubscription>(
+      deep_link->on_open_url([weak = app.weak()](std::vector<std::string> urls) {
+        if (auto app = weak.lock())
+          on_deep_link_urls(*app, urls);
+      })));
 }
 
 void route_start_up_links(const fw::AppHandle& app) {

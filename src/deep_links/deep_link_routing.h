@@ -6,8 +6,9 @@
 // the web application in window "main". Every other link is ignored without a message.
 //
 // Thread contract: route_deep_links and on_deep_link_urls run on the thread that delivers the
-// links and never wait (the completion runs as a task of the async run time; window operations
-// go to the event loop). The parsers are pure and thread-safe.
+// links and never wait (the callback links of a batch join SignInCallbacks, whose one task
+// completes them on the async run time; window operations go to the event loop). The parsers
+// are pure and thread-safe.
 
 #include "framework/core/app.h"
 #include "framework/url/url.h"
@@ -42,16 +43,18 @@ using DeepLinkAction = std::variant<DeepLinkAuthCallback, DeepLinkSignOut, DeepL
 // Handles each link in order against the web-app origin, read once.
 void route_deep_links(const fw::AppHandle& app, std::vector<fw::url::Url> links);
 
-// The handler of the plug-in's "deep-link://new-url" event: a JSON array of absolute URL texts.
-// Any other payload, or one element that is not such a URL, drops the whole batch.
-void on_deep_link_urls(const fw::AppHandle& app, const fw::Json& payload);
+// A batch of links as the deep-link plug-in hands it over (its typed callback, never the event
+// bus that pages can reach): absolute URL texts. One element that is not such a URL drops the
+// whole batch.
+void on_deep_link_urls(const fw::AppHandle& app, const std::vector<std::string>& urls);
 
 } // namespace zanto
 
 namespace zanto {
 
-// Routes every batch of links the deep-link plug-in receives from now on (the subscription lives
-// as long as the application; it does not keep the application alive).
+// Routes every batch of links the deep-link plug-in receives from now on, taken from its typed
+// callback (the subscription lives as long as the application; it does not keep the application
+// alive).
 void subscribe_to_deep_links(const fw::AppHandle& app);
 
 // Routes the links the process was started with, if the plug-in knows of any.

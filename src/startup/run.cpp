@@ -4,6 +4,7 @@
 #include "framework/plugins/window_state/window_state_plugin.h"
 #include "src/auth/create_auth_service.h"
 #include "src/auth/outbox/auth_outbox.h"
+#include "src/auth/sign_in_callbacks.h"
 #include "src/auth/sign_in_clocks.h"
 #include "src/commands/dispatcher.h"
 #include "src/commands/web_app_origin.h"
@@ -61,6 +62,8 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
       // Quick Ask places itself near the cursor every time; remembering it would fight that.
       .plugin(std::make_shared<fw::WindowStatePlugin>(quick_ask_excluded()))
       .plugin(std::make_shared<fw::GlobalShortcutPlugin>());
+  // "zanto:command", the sign-in results and "zanto:update-ready" come from the program alone.
+  builder.reserve_events("zanto:");
   builder.menu(build_app_menu);
   builder.on_menu_event(on_app_menu_event);
   auto auth_service = create_auth_service();
@@ -68,6 +71,7 @@ fw::Result<int> run(std::unique_ptr<fw::Platform> platform) {
     return fw::fail(auth_service.error());
   builder.manage(std::move(*auth_service));
   builder.manage(std::make_shared<AuthOutbox>(sign_in_clocks().monotonic));
+  builder.manage(std::make_shared<SignInCallbacks>());
   const SystemClock& clock = startup_seams().system_clock;
   builder.manage(clock ? std::make_shared<QuickAskOutbox>(clock)
                        : std::make_shared<QuickAskOutbox>());

@@ -182,7 +182,7 @@ TEST(SetKeepInBackground, WrongCallersAndArgumentsLeaveTheFileAlone) {
   }
 
   // Called from Quick Ask past the permission check, the guard refuses it.
-  const fw::CallingWindow quick_ask(running.app(), "quick-ask");
+  const auto quick_ask = caller_showing(running.app(), "quick-ask");
   auto refused = set_keep_in_background(quick_ask, running.app(), false);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Native commands are available only to Zanto");

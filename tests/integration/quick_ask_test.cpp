@@ -245,7 +245,7 @@ TEST(QuickAskCommands, RefuseEveryCallerButTheirOwnBeforeDoingAnything) {
   for (const std::string& url : {std::string("app://localhost/index.html"), web_app_url("/")}) {
     SCOPED_TRACE(url);
     page.force_url("main", url);
-    const fw::CallingWindow main(app, "main");
+    const auto main = caller_showing(app, "main");
     EXPECT_EQ(quick_ask_hide(main, app).error().message, "Not allowed");
     EXPECT_EQ(quick_ask_resize(main, app, 100).error().message, "Not allowed");
     EXPECT_EQ(quick_ask_submit(main, app, outbox, "stolen").error().message, "Not allowed");
@@ -254,22 +254,21 @@ TEST(QuickAskCommands, RefuseEveryCallerButTheirOwnBeforeDoingAnything) {
   }
   // The bar showing an outside page is no longer the bar.
   page.force_url("quick-ask", "https://outside.example/");
-  const fw::CallingWindow outside(app, "quick-ask");
+  const auto outside = caller_showing(app, "quick-ask");
   EXPECT_EQ(quick_ask_submit(outside, app, outbox, "stolen").error().message, "Not allowed");
   page.force_url("quick-ask", kQuickAskPage);
 
   // The web app's take, from the bar's page.
-  const fw::CallingWindow quick_ask(app, "quick-ask");
+  const auto quick_ask = caller_showing(app, "quick-ask");
   EXPECT_EQ(quick_ask_take(quick_ask, outbox).error().message,
             "Native commands are available only to Zanto");
   EXPECT_EQ(page.call("quick-ask", "quick_ask_take").value,
             "Command quick_ask_take not allowed by ACL");
 
-  // A window that cannot tell its URL.
-  page.fail_current_url("quick-ask", true);
-  EXPECT_EQ(quick_ask_hide(quick_ask, app).error().message, "Window unavailable");
-  EXPECT_EQ(quick_ask_submit(quick_ask, app, outbox, "x").error().message, "Window unavailable");
-  page.fail_current_url("quick-ask", false);
+  // A call whose sender's URL the backend could not tell.
+  const fw::CallingWindow untold(app, "quick-ask", std::nullopt);
+  EXPECT_EQ(quick_ask_hide(untold, app).error().message, "Window unavailable");
+  EXPECT_EQ(quick_ask_submit(untold, app, outbox, "x").error().message, "Window unavailable");
 
   const auto window = page.window("quick-ask");
   EXPECT_TRUE(window.visible);

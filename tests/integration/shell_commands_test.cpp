@@ -87,12 +87,10 @@ TEST(ShellCommands, RefuseEveryCallerButTheWebAppInMainBeforeDoingAnything) {
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.value, "Command " + command.name + " not allowed by ACL");
 
-    // Past the permission check, Quick Ask's page and a main window that cannot tell its URL
-    // are refused by the guard itself.
-    const fw::CallingWindow quick_ask(running.app(), "quick-ask");
-    const fw::CallingWindow main(running.app(), "main");
-    running.page().force_url("main", web_app("/inbox"));
-    running.page().fail_current_url("main", true);
+    // Past the permission check, Quick Ask's page and a sender whose URL the backend could not
+    // tell are refused by the guard itself.
+    const auto quick_ask = caller_showing(running.app(), "quick-ask");
+    const fw::CallingWindow main(running.app(), "main", std::nullopt);
     const auto app = running.app();
     using Body = std::function<fw::Result<fw::Json>(const fw::CallingWindow&)>;
     const std::map<std::string, Body> bodies = {
@@ -112,7 +110,6 @@ TEST(ShellCommands, RefuseEveryCallerButTheWebAppInMainBeforeDoingAnything) {
     refused = body(main);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "Window unavailable");
-    running.page().fail_current_url("main", false);
   }
   expect_nothing_done(running);
 }

@@ -6,6 +6,7 @@
 #include "src/auth/service/complete_sign_in.h"
 #include "src/auth/service/pkce.h"
 #include "src/auth/service/sign_in_operations.h"
+#include "src/auth/auth_commands.h"
 #include "src/context/build_config.h"
 #include "tests/integration/support/sign_in_session.h"
 #include "tests/support/run_and_capture.h"
@@ -136,6 +137,46 @@ TEST_F(SignIn, TwoLinksForOneSignInExchangeOneCode) {
   const auto events = session.auth_events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["event"], "zanto:auth-tokens");
+}
+
+// One hand-over carrying ten thousand callback links that are not this sign-in's, and among them
+// the browser's own. Each link used to start a task of its own that read the credential store
+// under the session lock: the flood filled the run time's workers and queued in front of
+// auth_begin and auth_cancel. Now the pending login is read once for the whole batch, the valid
+// link still completes, and the page's commands answer while its token request is held open.
+TEST_F(SignIn, AFloodOfCallbackLinksCostsAFewStoreReadsAndTheValidOneStillCompletes) {
+  ASSERT_TRUE(
+      session.identity().start_flow(SignInSession::config().issuer, std::chrono::seconds(3)));
+  const auto request = session.begin();
+  const auto valid = session.follow_authorize(request);
+  std::vector<std::string> arguments = {ZANTO_HEADLESS_PROGRAM};
+  for (int i = 0; i < 10000; ++i) {
+    const auto n = std::to_string(i);
+    arguments.push_back(
+        i % 2 ? SignInSession::callback_link({{"code", "c" + n}, {"state", "bogus-" + n}})
+              : SignInSession::callback_link({{"state", request.state}, {"code", ""}, {"n", n}}));
+    if (i == 7000)
+      arguments.push_back(valid);
+  }
+  auto& page = session.running().page();
+  const auto reads_before = page.credential_reads();
+
+  const auto second = test::run_and_capture(arguments);
+  ASSERT_EQ(second.exit_code, 0) << second.standard_error;
+  ASSERT_TRUE(wait_until([&] { return token_requests() == 1; }));
+  // The completion waits on the token endpoint; the page's commands do not wait on it.
+  const auto info = session.call("app_info");
+  EXPECT_TRUE(info.ok) << info.value.dump();
+  EXPECT_TRUE(take().value.is_null());
+  EXPECT_TRUE(session.auth_events().empty()) << "the token request was still held";
+
+  const auto event = session.wait_for_auth_event();
+  ASSERT_TRUE(event);
+  EXPECT_EQ((*event)["event"], "zanto:auth-tokens");
+  // A read for the batch, one for the completion, one for the links behind it.
+  EXPECT_LE(page.credential_reads() - reads_before, 5u);
+  EXPECT_EQ(token_requests(), 1u);
+  EXPECT_EQ(session.auth_events().size(), 1u);
 }
 
 TEST_F(SignIn, LinksThatAreNotThisSignInsCallbackAreIgnoredAndThePendingLoginStays) {
@@ -537,10 +578,13 @@ TEST_F(SignIn, TheCommandsAnswerOnlyTheWebAppInWindowMain) {
     EXPECT_FALSE(answer.ok) << command;
     EXPECT_EQ(answer.value, "Native commands are available only to Zanto") << command;
   }
+  // A sender whose URL the backend could not tell.
   page.force_url("main", SignInSession::app_origin_url("/inbox"));
-  page.fail_current_url("main", true);
-  EXPECT_EQ(session.call("auth_cancel").value, "Window unavailable");
-  page.fail_current_url("main", false);
+  const auto app = session.running().app();
+  const auto untold = auth_cancel(fw::CallingWindow(app, "main", std::nullopt), app,
+                                  app.state<auth::AuthService>());
+  ASSERT_FALSE(untold);
+  EXPECT_EQ(untold.error().message, "Window unavailable");
   // Nothing changed: the same sign-in is pending and no browser was opened.
   EXPECT_EQ(page.opened_urls().size(), opened);
   EXPECT_EQ(fw::Json::parse(session.stored_pending_login().value())["state"], request.state);

@@ -158,19 +158,20 @@ TEST(Startup, GuardsAdmitOnlyTheirOwnWindowAndOrigin) {
   };
   for (const auto& c : cases) {
     show_page(app, c.label, c.url);
-    fw::CallingWindow window(app, c.label);
+    const auto window = caller_showing(app, c.label);
     auto trusted = ensure_trusted_caller(window);
     auto quick = ensure_quick_ask_caller(window);
     EXPECT_EQ(trusted ? "" : trusted.error().message, c.trusted) << c.label << " " << c.url;
     EXPECT_EQ(quick ? "" : quick.error().message, c.quick_ask) << c.label << " " << c.url;
   }
 
-  // A webview that cannot tell its URL fails both guards the same way.
-  running.page().fail_current_url("main", true);
-  fw::CallingWindow main(app, "main");
-  EXPECT_EQ(ensure_trusted_caller(main).error().message, "Window unavailable");
-  EXPECT_EQ(ensure_quick_ask_caller(main).error().message, "Window unavailable");
-  running.page().fail_current_url("main", false);
+  // A sender whose URL the backend could not tell, or told as something that is no URL, fails
+  // both guards the same way.
+  for (const auto& url : {std::optional<std::string>(), std::optional<std::string>("no url")}) {
+    const fw::CallingWindow main(app, "main", url);
+    EXPECT_EQ(ensure_trusted_caller(main).error().message, "Window unavailable");
+    EXPECT_EQ(ensure_quick_ask_caller(main).error().message, "Window unavailable");
+  }
 }
 
 TEST(Startup, EventsReachOnlyTheListeningDocumentWhileItIsShown) {

@@ -1,5 +1,6 @@
 // The notification-area icon in the running program: how it is built, what set_badge makes it
 // show, and what its icon and menu do.
+#include "src/commands/shell_commands.h"
 #include "src/commands/web_app_origin.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/support/run_and_capture.h"
@@ -223,12 +224,13 @@ TEST(SetBadge, RefusesOtherCallersAndBadArgumentsWithoutTouchingTheTray) {
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value, "Command set_badge not allowed by ACL");
 
+  // A sender whose URL the backend could not tell.
   app.running.page().force_url("main", web_app("/inbox"));
-  app.running.page().fail_current_url("main", true);
-  answer = app.set_badge(args);
-  EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.value, "Window unavailable");
-  app.running.page().fail_current_url("main", false);
+  const auto running = app.running.app();
+  const auto untold = set_badge(fw::CallingWindow(running, "main", std::nullopt), running,
+                                running.state<TrayState>(), 3, "Elsewhere");
+  ASSERT_FALSE(untold);
+  EXPECT_EQ(untold.error().message, "Window unavailable");
 
   struct Case {
     fw::Json args;

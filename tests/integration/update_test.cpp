@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <stdexcept>
 
 namespace zanto::testing {
@@ -306,6 +307,73 @@ TEST_F(UpdateFlow, CallersTheGuardRefusesSendNoRequestAndTouchNothing) {
   EXPECT_EQ(requests("package.zip"), 0);
   EXPECT_EQ(update_events(), events);
   EXPECT_FALSE(slot_empty()) << "the waiting update is still there";
+}
+
+// Every worker of the run time busy until release(), so a task spawned meanwhile waits in the
+// queue: what lies between a call and the moment its task runs.
+class WorkersHeld {
+public:
+  explicit WorkersHeld(fw::Runtime& runtime) {
+    for (std::size_t i = 0; i < fw::Runtime::kDefaultMaxThreads; ++i)
+      runtime.spawn([state = state_] {
+        std::unique_lock lock(state->mutex);
+        ++state->started;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->released; });
+      });
+  }
+  ~WorkersHeld() { release(); }
+  // Whether every worker has taken its held task (bounded).
+  bool all_held() {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::seconds(30), [&] {
+      return state_->started == fw::Runtime::kDefaultMaxThreads;
+    });
+  }
+  void release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t started = 0;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// update_check runs its guard inside its task. The page that sent the call is what the guard
+// judges, even when window "main" has moved on by the time the task runs: the loader's call is
+// refused although the web app shows by then, and the web app's call is answered although the
+// loader shows by then.
+TEST_F(UpdateFlow, ACallIsJudgedByTheDocumentThatSentItNotByTheOneShownWhenItsTaskRuns) {
+  start();
+  const auto package = zip("new", "data");
+  publish("1.2.0", package, sign(package));
+  const std::string web_app = app_origin().origin().serialize() + "/inbox";
+  const struct {
+    std::string sender;
+    std::string shown_when_the_task_runs;
+    fw::Json answer;
+  } cases[] = {
+      {kLoader, web_app, "Native commands are available only to Zanto"},
+      {web_app, kLoader, {{"available", true}, {"version", "1.2.0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sender);
+    page().force_url("main", c.sender);
+    WorkersHeld held(app().runtime());
+    ASSERT_TRUE(held.all_held());
+    auto sent = page().invoke("main", "update_check");
+    page().force_url("main", c.shown_when_the_task_runs);
+    held.release();
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(sent.get().value, c.answer);
+  }
 }
 
 TEST_F(UpdateFlow, ThePeriodicCheckWaitsSixHoursAfterEachCheckEnds) {

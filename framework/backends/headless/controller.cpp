@@ -314,6 +314,11 @@ std::optional<TraySpec> Controller::tray(const std::string& tray_id) {
     return it->second;
   });
 }
+std::size_t Controller::credential_reads() {
+  auto& p = current();
+  std::lock_guard lock(p.credentials_.mutex);
+  return p.credentials_.reads;
+}
 std::optional<std::vector<std::uint8_t>> Controller::credential(const std::string& service,
                                                                 const std::string& name) {
   auto shared = current();

@@ -119,6 +119,8 @@ public:
   std::vector<std::string> registered_shortcuts();
   Menu app_menu();
   std::optional<TraySpec> tray(const std::string& tray_id);
+  // How many reads the credential store has been asked for since the platform started.
+  std::size_t credential_reads();
   std::optional<std::vector<std::uint8_t>> credential(const std::string& service,
                                                       const std::string& name);
   std::optional<int> exit_code();

@@ -19,6 +19,7 @@ public:
   std::expected<std::vector<std::uint8_t>, CredentialError> get(const std::string& service,
                                                                 const std::string& name) override {
     std::lock_guard lock(mutex);
+    ++reads;
     if (failure)
       return std::unexpected(CredentialError{*failure, "credential store refused"});
     auto it = entries.find({service, name});
@@ -47,6 +48,8 @@ public:
   std::mutex mutex;
   std::map<std::pair<std::string, std::string>, std::vector<std::uint8_t>> entries;
   std::optional<CredentialFailure> failure;
+  // Reads asked for so far, so a test can tell how much work a burst of calls cost.
+  std::size_t reads = 0;
 };
 
 } // namespace fw::headless

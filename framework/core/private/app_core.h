@@ -11,7 +11,7 @@
 
 #include "framework/core/app.h"
 #include "framework/core/document_grants.h"
-#include "framework/core/private/observer_list.h"
+#include "framework/core/observer_list.h"
 
 #include <atomic>
 #include <chrono>
@@ -97,6 +97,8 @@ public:
   MenuEventHook menu_event_hook;
   WindowEventHook window_event_hook;
   CommandHandler command_handler;
+  // Event names that only the program raises (event_names.h), besides the framework's own.
+  std::vector<std::string> reserved_event_prefixes;
 
   // Subscriptions (app.h), run on the main thread.
   std::shared_ptr<ObserverList<WindowCreatedHook>> window_created_observers =
@@ -118,6 +120,8 @@ public:
 
 private:
   void register_event_commands();
+  // The "event" argument of a page's emit: refused when invalid or reserved.
+  Result<std::string> page_event_name(const Invocation& call) const;
   void register_window_commands();
   void dispatch(PageCall call);
 

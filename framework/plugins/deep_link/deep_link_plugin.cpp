@@ -15,12 +15,17 @@ Result<> DeepLinkPlugin::initialize(AppHandle& app) {
     return std::unexpected(arguments.error());
 
   app_ = app.weak();
+  // The inbox lives in this plug-in, which the application keeps as long as itself.
   inbox_.emplace(deep_link::SchemeFilter(std::move(*schemes)), *arguments,
-                 [weak = app_](const std::vector<std::string>& links) {
-                   if (auto app = weak.lock())
-                     app->emit(kDeepLinkEvent, Json(links));
-                 });
+                 [this](const std::vector<std::string>& links) { deliver(links); });
   return {};
+}
+
+void DeepLinkPlugin::deliver(const std::vector<std::string>& links) const {
+  for (const auto& receiver : receivers_->snapshot())
+    receiver(links);
+  if (auto app = app_.lock())
+    app->emit(kDeepLinkEvent, Json(links));
 }
 
 std::optional<std::vector<std::string>> DeepLinkPlugin::get_current() const {
@@ -32,19 +37,8 @@ void DeepLinkPlugin::handle_args(const std::vector<std::string>& args) const {
     inbox_->handle_args(args);
 }
 
-ListenerId
-DeepLinkPlugin::on_open_url(std::function<void(std::vector<std::string> urls)> callback) const {
-  auto app = app_.lock();
-  if (!app)
-    return 0;
-  return app->listen(kDeepLinkEvent, [callback = std::move(callback)](const Json& payload) {
-    std::vector<std::string> urls;
-    if (payload.is_array())
-      for (const auto& entry : payload)
-        if (entry.is_string())
-          urls.push_back(entry.get<std::string>());
-    callback(std::move(urls));
-  });
+Subscription DeepLinkPlugin::on_open_url(OpenUrlCallback callback) const {
+  return receivers_->add(std::move(callback));
 }
 
 } // namespace fw

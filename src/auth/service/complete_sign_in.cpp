@@ -13,6 +13,10 @@ SignInCompletion failure(std::string message) {
   return SignInFailure{std::move(message)};
 }
 
+bool ignored(const std::expected<std::string, AuthCallbackError>& checked) {
+  return !checked && std::holds_alternative<CallbackInvalid>(checked.error());
+}
+
 // What the first holding of the session lock hands on to the network steps.
 struct TakenLogin {
   std::string code;
@@ -36,7 +40,7 @@ std::variant<TakenLogin, SignInCompletion> take_pending_login(AuthService& servi
   if (!*pending)
     return SignInIgnored{};
   auto code = parse_sign_in_callback(link, **pending, site.now());
-  if (!code && std::holds_alternative<CallbackInvalid>(code.error()))
+  if (ignored(code))
     return SignInIgnored{};
   if (auto removed = store.remove(service_name, kPendingLoginEntry); !removed)
     return failure(removed.error());
@@ -79,6 +83,32 @@ SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
   if (!tokens->refresh_token)
     return no_refresh_credential_error();
   return AuthTokens{tokens->id_token, tokens->access_token, *tokens->refresh_token};
+}
+
+CallbackScreen screen_callbacks(AuthService& service, const SignInSite& site,
+                                std::span<const std::string> links) {
+  if (links.empty())
+    return NoCallbackToComplete{};
+  const auto config = site.load_config();
+  if (!config)
+    return CallbackScreenFailed{};
+  const std::string service_name = credential_service(site.app_identifier, config->client_id);
+  std::expected<std::optional<PendingLogin>, std::string> pending;
+  {
+    auto session = service.lock_session();
+    if (!session)
+      return CallbackScreenFailed{};
+    pending = site.store().load(service_name, kPendingLoginEntry);
+  }
+  if (!pending)
+    return CallbackScreenFailed{};
+  if (!*pending)
+    return NoCallbackToComplete{};
+  const auto now = site.now();
+  for (std::size_t index = 0; index < links.size(); ++index)
+    if (!ignored(parse_sign_in_callback(links[index], **pending, now)))
+      return CallbackToComplete{index};
+  return NoCallbackToComplete{};
 }
 
 } // namespace zanto::auth

@@ -4,6 +4,8 @@
 #include "src/auth/service/auth_tokens.h"
 #include "src/auth/service/sign_in_site.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,5 +37,25 @@ using SignInCompletion = std::variant<AuthTokens, SignInFailure, SignInIgnored>;
 // once: only one of them can take a given pending login.
 [[nodiscard]] SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
                                                 std::string_view link);
+
+// What the pending login, read once, makes of a run of callback links, so that a flood of links
+// costs one credential-store read rather than one each.
+struct NoCallbackToComplete {}; // complete_sign_in would ignore every one of them
+struct CallbackToComplete {     // the first link complete_sign_in would act on
+  std::size_t index = 0;
+};
+struct CallbackScreenFailed {}; // the configuration, the lock or the store failed: the first link
+                                // would fail the same way
+using CallbackScreen = std::variant<NoCallbackToComplete, CallbackToComplete, CallbackScreenFailed>;
+
+// Reads the pending login under the session lock, releases the lock and checks the links against
+// it in order (parse_sign_in_callback at the time site.now gives). The answer only picks a link:
+// complete_sign_in then checks it again against the pending login as it is by then. A link that
+// arrived before the read cannot match a pending login saved after it (its state is drawn anew),
+// so a link screened out here is one complete_sign_in would have ignored.
+//
+// Thread contract: blocks on one credential-store read under the session lock; any thread.
+[[nodiscard]] CallbackScreen screen_callbacks(AuthService& service, const SignInSite& site,
+                                              std::span<const std::string> links);
 
 } // namespace zanto::auth

@@ -26,4 +26,10 @@ void show_page(fw::AppHandle app, const std::string& label, const std::string& u
   fw::headless::controller().force_url(label, url);
 }
 
+fw::CallingWindow caller_showing(fw::AppHandle app, const std::string& label) {
+  auto url = app.window(label).current_url();
+  return fw::CallingWindow(app, label,
+                           url ? std::optional<std::string>(*url) : std::optional<std::string>());
+}
+
 } // namespace zanto::testing

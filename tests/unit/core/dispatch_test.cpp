@@ -4,6 +4,7 @@
 #include "framework/core/app.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace fw {
@@ -14,6 +15,8 @@ acl::Manifests manifests() {
   for (const char* command : {"taken", "untaken", "slow", "local_only"})
     app.permissions[std::string("allow-") + command] = {
         std::string("allow-") + command, {command}, {}};
+  app.permissions["allow-events"] = {
+      "allow-events", {"plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen"}, {}};
   return {{std::string(acl::kAppManifestKey), app}};
 }
 
@@ -28,7 +31,7 @@ protected:
     page.local = false;
     page.remote_urls = {"https://app.example/*"};
     page.windows = {"main"};
-    page.permissions = {"allow-taken", "allow-untaken", "allow-slow"};
+    page.permissions = {"allow-taken", "allow-untaken", "allow-slow", "allow-events"};
     acl::Capability local;
     local.identifier = "local";
     local.windows = {"main"};
@@ -38,7 +41,8 @@ protected:
     Builder builder(headless::create_platform());
     builder.invoke_handler([](Invocation& call) {
       if (call.command == "taken" || call.command == "local_only") {
-        call.responder.resolve(Json{{"window", call.window.label()}});
+        call.responder.resolve(
+            Json{{"window", call.window.label()}, {"url", call.window.document_url().value()}});
         return true;
       }
       if (call.command == "slow") {
@@ -47,6 +51,7 @@ protected:
       }
       return false;
     });
+    builder.reserve_events("app:");
     builder.setup([](AppHandle app) -> Result<> {
       WindowSpec spec;
       spec.label = "main";
@@ -72,7 +77,7 @@ TEST_F(DispatchTest, AnswersEachKindOfCall) {
   auto& page = headless::controller();
   auto taken = page.call("main", "taken");
   EXPECT_TRUE(taken.ok);
-  EXPECT_EQ(taken.value, (Json{{"window", "main"}}));
+  EXPECT_EQ(taken.value, (Json{{"window", "main"}, {"url", "https://app.example/"}}));
 
   EXPECT_EQ(page.call("main", "untaken").value, "Command untaken not found");
   EXPECT_EQ(page.call("main", "ungranted").value, "Command ungranted not allowed by ACL");
@@ -82,6 +87,46 @@ TEST_F(DispatchTest, AnswersEachKindOfCall) {
 
   page.force_url("main", "https://elsewhere.example/");
   EXPECT_EQ(page.call("main", "taken").value, "Command taken not allowed by ACL");
+}
+
+// Events the framework, its plug-ins and the program raise for themselves: a page granted emit
+// still cannot raise them, though it may listen to them.
+TEST_F(DispatchTest, APageGrantedEmitCannotRaiseReservedEvents) {
+  auto& page = headless::controller();
+  std::vector<std::string> heard;
+  std::mutex heard_mutex;
+  for (const char* event : {"deep-link://new-url", "app:result", "application:note", "note"})
+    app_->handle().listen(event, [&, event = std::string(event)](const Json&) {
+      std::lock_guard lock(heard_mutex);
+      heard.push_back(event);
+    });
+  const struct {
+    const char* event;
+    bool reserved;
+  } cases[] = {
+      {"deep-link://new-url", true},
+      {"anything://at-all", true},
+      {"app:result", true},
+      {"app:", true},
+      {"application:note", false},
+      {"note", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    EXPECT_TRUE(page.listen("main", c.event).ok);
+    for (const auto& [command, args] : std::vector<std::pair<std::string, Json>>{
+             {"plugin:event|emit", {{"event", c.event}, {"payload", 1}}},
+             {"plugin:event|emit_to", {{"event", c.event}, {"target", "main"}, {"payload", 1}}}}) {
+      const auto answer = page.call("main", command, args);
+      EXPECT_EQ(answer.ok, !c.reserved) << command << ": " << answer.value.dump();
+      if (c.reserved) {
+        EXPECT_EQ(answer.value,
+                  "event `" + std::string(c.event) + "` is raised only by the application");
+      }
+    }
+  }
+  std::lock_guard lock(heard_mutex);
+  EXPECT_EQ(heard, (std::vector<std::string>{"application:note", "note"}));
 }
 
 // The check is resolved once per document: the grant the web app's document got must not

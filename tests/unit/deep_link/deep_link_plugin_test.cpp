@@ -27,7 +27,7 @@ TEST(DeepLinkPlugin, AppWithoutConfiguredSchemesDoesNotBuild) {
       << app.error().message;
 }
 
-TEST(DeepLinkPlugin, EmitsEachBatchWithLinksOnceToListeners) {
+TEST(DeepLinkPlugin, HandsEachBatchWithLinksOnceToSubscribersAndListeners) {
   // Schemes given in code win over the configuration's.
   auto plugin = std::make_shared<DeepLinkPlugin>(Links{"Zanto-Desktop"});
   Builder builder(headless::create_platform());
@@ -38,7 +38,7 @@ TEST(DeepLinkPlugin, EmitsEachBatchWithLinksOnceToListeners) {
   EXPECT_EQ(plugin->get_current(), std::nullopt) << "this test program has no link arguments";
   std::vector<Links> received;
   std::vector<Json> raw_events;
-  plugin->on_open_url([&](Links urls) { received.push_back(std::move(urls)); });
+  auto subscription = plugin->on_open_url([&](Links urls) { received.push_back(std::move(urls)); });
   app->handle().listen(kDeepLinkEvent, [&](const Json& payload) { raw_events.push_back(payload); });
 
   plugin->handle_args({"/usr/bin/app", "zanto-desktop://a", "other://b", "ZANTO-DESKTOP://c"});
@@ -47,6 +47,13 @@ TEST(DeepLinkPlugin, EmitsEachBatchWithLinksOnceToListeners) {
   EXPECT_EQ(received, (std::vector<Links>{{"zanto-desktop://a", "zanto-desktop://c"}}));
   EXPECT_EQ(raw_events,
             std::vector<Json>{Json::parse(R"(["zanto-desktop://a", "zanto-desktop://c"])")});
+
+  // The typed callback is the only road to native code: the same event raised on the bus by
+  // anyone else does not reach it, and a dropped subscription gets nothing more.
+  app->handle().emit(kDeepLinkEvent, Json::parse(R"(["zanto-desktop://forged"])"));
+  subscription.unsubscribe();
+  plugin->handle_args({"/usr/bin/app", "zanto-desktop://d"});
+  EXPECT_EQ(received.size(), 1u);
 }
 
 } // namespace

@@ -46,10 +46,10 @@ int main() {
         deep_link->handle_args(args);
       });
 
+  const auto deep_links = deep_link->on_open_url(
+      [](std::vector<std::string> urls) { say("deep-link " + fw::Json(urls).dump()); });
   fw::Builder builder(fw::headless::create_platform());
   builder.plugin(single_instance).plugin(deep_link).setup([deep_link](fw::AppHandle app) {
-    deep_link->on_open_url(
-        [](std::vector<std::string> urls) { say("deep-link " + fw::Json(urls).dump()); });
     auto current = deep_link->get_current();
     say("ready " + (current ? fw::Json(*current) : fw::Json()).dump());
     std::thread([app] {

@@ -1,11 +1,5 @@
 #pragma once
 
-// Only framework/core's own sources are built with FW_CORE_PRIVATE (framework/core/CMakeLists.txt),
-// so including this from anywhere else is a build error.
-#ifndef FW_CORE_PRIVATE
-#error "framework/core/private/ is private to framework/core; use framework/core/app.h"
-#endif
-
 #include "framework/core/subscription.h"
 
 #include <cstdint>
@@ -16,8 +10,9 @@
 
 namespace fw {
 
-// Callbacks subscribed from any thread and called from the main thread. The callbacks are
-// copied out before they run, so a callback may subscribe or unsubscribe without deadlock.
+// Callbacks subscribed from any thread and called by their owner (the application's from the main
+// thread). The callbacks are copied out before they run, so a callback may subscribe or
+// unsubscribe without deadlock.
 template <class Callback>
 class ObserverList : public std::enable_shared_from_this<ObserverList<Callback>> {
 public:
