@@ -17,8 +17,12 @@ void SignInCallbacks::add(const fw::AppHandle& app, std::vector<std::string> lin
       return;
     working_ = true;
   }
-  // The application keeps this object as long as itself, and the task keeps the application.
-  app.runtime().spawn([this, app] { work_through(app); });
+  // The application keeps this object as long as itself; the task holds the application only
+  // while it runs, so a queued task keeps nothing alive at the end.
+  app.runtime().spawn([this, weak = app.weak()] {
+    if (auto app = weak.lock())
+      work_through(*app);
+  });
 }
 
 void SignInCallbacks::work_through(const fw::AppHandle& app) {
