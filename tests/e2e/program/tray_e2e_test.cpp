@@ -193,7 +193,8 @@ TEST_F(TrayProgramTest, MainComesBackWhereItWasAndQuitSavesThatPlace) {
   EXPECT_EQ(*status, 0);
   const auto state = nlohmann::json::parse(std::ifstream(state_file), nullptr, false);
   ASSERT_TRUE(state.contains("main")) << state.dump();
-  EXPECT_EQ(ScreenPoint(state["main"].value("x", -1), state["main"].value("y", -1)), placed)
+  EXPECT_EQ(describe(ScreenPoint(state["main"].value("x", -1), state["main"].value("y", -1))),
+            describe(placed))
       << state.dump();
 }
 
