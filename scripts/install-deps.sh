@@ -9,7 +9,7 @@ build_packages=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev
   libsecret-1-dev libgl1-mesa-dri python3 xdg-utils
   desktop-file-utils)
 test_packages=(libgtest-dev libgmock-dev xvfb xauth dbus gnome-keyring gcr dunst
-  haskell-status-notifier-item-utils xdotool x11-utils xcompmgr imagemagick minisign openssl
+  haskell-status-notifier-item-utils xdotool x11-utils xcompmgr openbox imagemagick minisign openssl
   clang-19 chromium
   libclang-rt-19-dev iproute2 util-linux)
 

@@ -20,11 +20,16 @@ void on_window_event(const fw::WindowHandle& window, fw::WindowEvent& event) {
     (void)window.hide();
     return;
   }
-  if (window.label() == "main" && event.kind == Kind::CloseRequested &&
-      keep_in_background(window.app())) {
-    // Hide instead of closing, so the tray can bring the window back with its page intact.
-    event.prevent_close();
-    (void)window.hide();
+  if (window.label() == "main" && event.kind == Kind::CloseRequested) {
+    if (keep_in_background(window.app())) {
+      // Hide instead of closing, so the tray can bring the window back with its page intact.
+      event.prevent_close();
+      (void)window.hide();
+    } else {
+      // Closing the main window ends the program: the hidden Quick Ask bar must not keep a
+      // process running that nothing can show again.
+      window.app().exit(0);
+    }
   }
 }
 

@@ -9,7 +9,8 @@
 namespace zanto {
 
 // A close request of window "main" hides it instead while keepInBackground holds (or cannot be
-// read); window "quick-ask" hides when it loses the focus. Every other event is left alone.
+// read), and otherwise lets it close and ends the program with 0; window "quick-ask" hides when
+// it loses the focus. Every other event is left alone.
 void on_window_event(const fw::WindowHandle& window, fw::WindowEvent& event);
 
 } // namespace zanto

@@ -29,8 +29,6 @@ void on_tray_icon_event(fw::AppHandle app, fw::TrayEventKind kind) {
 }
 
 void on_tray_menu_event(fw::AppHandle app, const std::string& id) {
-  if (!app.window("main").exists())
-    return;
   for (const auto& item : kCommandItems) {
     if (item.id == id) {
       emit_command(app, std::string(item.command));

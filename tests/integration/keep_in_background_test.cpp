@@ -31,7 +31,9 @@ std::optional<std::string> settings_file(const RunningApp& running) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(CloseOfMain, HidesTheWindowUnlessTheSettingSaysFalse) {
+// A close that is let through ends the program with 0: the hidden Quick Ask bar and the tray
+// would otherwise keep running a program that has nothing left to show.
+TEST(CloseOfMain, HidesTheWindowUnlessTheSettingSaysFalseThenEndsTheProgram) {
   struct Case {
     std::string what;
     std::optional<std::string> content; // nothing: no file
@@ -53,13 +55,17 @@ TEST(CloseOfMain, HidesTheWindowUnlessTheSettingSaysFalse) {
     if (c.content)
       write_settings(running, *c.content);
     EXPECT_EQ(running.page().request_close("main"), c.hides);
-    const auto main = running.page().window("main");
-    EXPECT_EQ(main.exists, c.hides);
-    EXPECT_FALSE(main.visible);
-    if (c.hides) {
-      EXPECT_EQ(main.url, kLoader) << "the hidden window keeps its page";
-      EXPECT_EQ(settings_file(running), c.content) << "reading never touches the file";
+    if (!c.hides) {
+      EXPECT_EQ(running.page().exit_code(), 0);
+      EXPECT_EQ(running.stop(7), 0);
+      continue;
     }
+    EXPECT_FALSE(running.page().exit_code());
+    const auto main = running.page().window("main");
+    EXPECT_TRUE(main.exists);
+    EXPECT_FALSE(main.visible);
+    EXPECT_EQ(main.url, kLoader) << "the hidden window keeps its page";
+    EXPECT_EQ(settings_file(running), c.content) << "reading never touches the file";
   }
 }
 
@@ -132,7 +138,7 @@ TEST(SetKeepInBackground, WritesTheSettingThatTheNextCloseObeys) {
   answer = running.page().call("main", "set_keep_in_background", {{"enabled", false}});
   ASSERT_TRUE(answer.ok) << answer.value.dump();
   EXPECT_FALSE(running.page().request_close("main"));
-  EXPECT_FALSE(running.page().window("main").exists);
+  EXPECT_EQ(running.stop(7), 0) << "the close ended the program";
 }
 
 TEST(SetKeepInBackground, WrongCallersAndArgumentsLeaveTheFileAlone) {

@@ -368,12 +368,14 @@ TEST(TrayMenuEvent, QuitEndsTheProgramWithZero) {
   EXPECT_EQ(running.stop(7), 0);
 }
 
-TEST(TrayMenuEvent, NothingHappensWhileMainIsGone) {
+// Without window "main" the items that bring it forward do nothing, and Quit still ends the
+// program: nothing else could end it then.
+TEST(TrayMenuEvent, WithMainGoneOnlyQuitActsAndItEndsTheProgramWithZero) {
   RunningApp running;
   ASSERT_TRUE(running.app().window("main").destroy());
   for (const std::string id :
        {"tray-new-post", "tray-kefo", "tray-search", "tray-open", "tray-calendar",
-        "tray-settings", "tray-updates", "tray-approvals", "tray-workspace", "tray-quit"}) {
+        "tray-settings", "tray-updates", "tray-approvals", "tray-workspace"}) {
     SCOPED_TRACE(id);
     running.page().click_tray_menu("main", id);
     EXPECT_FALSE(running.page().window("main").exists);
@@ -382,7 +384,11 @@ TEST(TrayMenuEvent, NothingHappensWhileMainIsGone) {
   }
   running.page().click_tray("main");
   EXPECT_FALSE(running.page().window("main").exists);
-  EXPECT_EQ(running.stop(7), 7) << "quit must not have ended the program";
+  EXPECT_FALSE(running.page().exit_code());
+
+  running.page().click_tray_menu("main", "tray-quit");
+  EXPECT_EQ(running.page().exit_code(), 0);
+  EXPECT_EQ(running.stop(7), 0);
 }
 
 } // namespace

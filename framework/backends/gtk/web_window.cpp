@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace fw::gtk {
 namespace {
@@ -186,20 +187,34 @@ void WebWindow::load_if_pending() {
     webkit_web_view_load_uri(view_, spec_.url.c_str());
 }
 
-Result<> WebWindow::show() {
+void WebWindow::show_where_it_was() {
   load_if_pending();
+  if (gtk_widget_get_visible(window_.get()))
+    return;
+  if (const auto at = std::exchange(hidden_at_, std::nullopt))
+    gtk_window_move(window(), at->x, at->y);
   gtk_widget_show(window_.get());
+}
+
+Result<> WebWindow::show() {
+  show_where_it_was();
   return {};
 }
 
 Result<> WebWindow::hide() {
+  // A maximised or full-screen window goes back to that state, not to a position.
+  if (gtk_widget_get_visible(window_.get()) && !gtk_window_is_maximized(window()) &&
+      !fullscreen_) {
+    GdkPoint at{};
+    gtk_window_get_position(window(), &at.x, &at.y);
+    hidden_at_ = at;
+  }
   gtk_widget_hide(window_.get());
   return {};
 }
 
 Result<> WebWindow::set_focus() {
-  load_if_pending();
-  gtk_widget_show(window_.get());
+  show_where_it_was();
   gtk_window_present(window());
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   return {};
@@ -287,6 +302,7 @@ void WebWindow::hold_size(LogicalSize size) {
 }
 
 Result<> WebWindow::set_position(PhysicalPosition position) {
+  hidden_at_.reset();
   const double factor = scale();
   gtk_window_move(window(), static_cast<int>(std::lround(position.x / factor)),
                   static_cast<int>(std::lround(position.y / factor)));
@@ -346,6 +362,9 @@ Result<PhysicalPosition> WebWindow::outer_position() {
     gdk_window_get_frame_extents(gdk_window, &frame);
     x = frame.x;
     y = frame.y;
+  } else if (hidden_at_) {
+    x = hidden_at_->x;
+    y = hidden_at_->y;
   } else {
     gtk_window_get_position(window(), &x, &y);
   }

@@ -84,6 +84,8 @@ private:
   void hold_size(LogicalSize size);
   void lay_out_while_hidden(LogicalSize size);
   void load_if_pending();
+  // Loads a pending page and maps the window where it was when last hidden.
+  void show_where_it_was();
   void connect_signals();
   void connect_view_policy();
 
@@ -102,6 +104,10 @@ private:
   bool load_pending_ = false;
   bool fullscreen_ = false;
   GdkRectangle last_geometry_{};
+  // The position (GTK's, in logical pixels) the window had when it was hidden. GTK forgets where
+  // a hidden window was, so a window manager would place it anew (usually centred) when it is
+  // shown again; an explicit set_position replaces it.
+  std::optional<GdkPoint> hidden_at_;
   std::vector<SignalConnection> connections_;
   std::unique_ptr<GrabAwareFocus> focus_;
 };

@@ -315,9 +315,9 @@ std::optional<TraySpec> Controller::tray(const std::string& tray_id) {
   });
 }
 std::size_t Controller::credential_reads() {
-  auto& p = current();
-  std::lock_guard lock(p.credentials_.mutex);
-  return p.credentials_.reads;
+  auto shared = current();
+  std::lock_guard lock(shared->credentials.mutex);
+  return shared->credentials.reads;
 }
 std::optional<std::vector<std::uint8_t>> Controller::credential(const std::string& service,
                                                                 const std::string& name) {

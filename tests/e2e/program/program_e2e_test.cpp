@@ -3,6 +3,7 @@
 #include "tests/e2e/program/program_test.h"
 #include "tests/e2e/program/x_windows.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zanto::test {
@@ -197,16 +197,38 @@ TEST_F(ProgramTest, MenuAcceleratorsReachTheirActions) {
 
   type("ctrl+q");
   // Looks without reaping, so that a program that stays is a failure and not a hang.
-  const auto ended = [&] {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(program.pid()), &info,
-                    WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == program.pid();
-  };
-  ASSERT_TRUE(wait_until(ended, 30s)) << "Ctrl+Q did not end the program";
+  ASSERT_TRUE(wait_until([&] { return has_exited(program.pid()); }, 30s))
+      << "Ctrl+Q did not end the program";
   auto status = program.wait();
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(*status, 0);
+}
+
+// With keepInBackground off, closing window "main" ends the program with 0 and WebKit's processes
+// with it: the hidden Quick Ask bar and the tray icon keep nothing running that could no longer
+// be shown or quit.
+TEST_F(ProgramTest, ClosingMainWithKeepInBackgroundOffEndsTheProgram) {
+  std::filesystem::create_directories(folders->app_config());
+  std::ofstream(folders->app_config() / "settings.json") << "{\n  \"keepInBackground\": false\n}";
+  auto web_app = start_web_app();
+  auto program = start_program();
+  ASSERT_TRUE(web_app.wait_report("loaded", 60s)) << "the web app never loaded";
+  XWindowId main = 0;
+  ASSERT_TRUE(wait_until([&] { return (main = shown_window_of(program.pid())) != 0; }, 30s))
+      << "window main was never shown";
+  std::vector<pid_t> helpers = descendants_named(program.pid(), "WebKitWebProces");
+  std::ranges::copy(descendants_named(program.pid(), "WebKitNetworkPr"),
+                    std::back_inserter(helpers));
+  ASSERT_FALSE(helpers.empty());
+
+  ASSERT_TRUE(request_close(main));
+  ASSERT_TRUE(wait_until([&] { return has_exited(program.pid()); }, 30s))
+      << "closing main did not end the program";
+  auto status = program.wait();
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(wait_until([&] { return std::ranges::none_of(helpers, is_running); }, 30s))
+      << "WebKit processes outlived the program";
 }
 
 // The bar's X window as xdotool sees it: {"X","Y","WIDTH","HEIGHT"} while it is shown, nothing

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zanto::test {
@@ -204,6 +205,10 @@ ProgramFolders::ProgramFolders() {
       << "XDG_DOWNLOAD_DIR=\"" << downloads_.string() << "\"\n";
 }
 
+std::filesystem::path ProgramFolders::app_config() const {
+  return root_ / "config" / ZANTO_E2E_APP_IDENTIFIER;
+}
+
 ProgramFolders::~ProgramFolders() {
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
@@ -280,6 +285,24 @@ std::vector<pid_t> descendants_named(pid_t root, const std::string& name) {
     if (pid != root && info.name == name && descends_from(processes, pid, root))
       found.push_back(pid);
   return found;
+}
+
+bool is_running(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("State:"))
+      continue;
+    char state = 0;
+    std::istringstream(line.substr(6)) >> state;
+    return state != 'Z' && state != 'X';
+  }
+  return false;
+}
+
+bool has_exited(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
 }
 
 } // namespace zanto::test

@@ -60,6 +60,8 @@ public:
   ProgramFolders& operator=(const ProgramFolders&) = delete;
   const std::filesystem::path& root() const { return root_; }
   const std::filesystem::path& downloads() const { return downloads_; }
+  // The program's roaming data folder: settings.json and the saved window state.
+  std::filesystem::path app_config() const;
 
 private:
   std::filesystem::path root_;
@@ -104,5 +106,11 @@ bool has_ended(pid_t pid);
 
 // The processes below `root` named `name`, as /proc shows names: cut to 15 characters.
 std::vector<pid_t> descendants_named(pid_t root, const std::string& name);
+
+// Whether `pid` still runs: it exists and is not a zombie waiting to be reaped.
+bool is_running(pid_t pid);
+// Whether the child `pid` of this process has exited; looks without reaping it, so a later
+// ChildProcess::wait still answers its status.
+bool has_exited(pid_t pid);
 
 } // namespace zanto::test

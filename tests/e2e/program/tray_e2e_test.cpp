@@ -5,7 +5,11 @@
 #include "tests/e2e/program/program_test.h"
 #include "tests/e2e/program/x_windows.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace zanto::test {
 namespace {
@@ -128,6 +132,83 @@ TEST_F(TrayProgramTest, RegistersWithTheWatcherAndAnswersClicksAndBadges) {
       30s))
       << "the tray shows " << tooltip.value_or("no tooltip") << " and "
       << (after ? ::testing::PrintToString(describe(*after)) : "no menu");
+}
+
+std::string describe(const std::optional<ScreenPoint>& point) {
+  return point ? std::to_string(point->x) + "," + std::to_string(point->y) : "nowhere";
+}
+
+// Under a window manager, which places a window that comes without a position of its own (openbox
+// centres it), window "main" comes back where it was: at the position the window state saved,
+// after a close to the background and the tray's "Open Zanto"; at the position the user moved it
+// to, after another close and a left click on the icon. "Quit Zanto" then ends the program with 0
+// and saves that position.
+TEST_F(TrayProgramTest, MainComesBackWhereItWasAndQuitSavesThatPlace) {
+  auto window_manager = start_window_manager();
+  ASSERT_TRUE(window_manager) << window_manager.error();
+  const ScreenPoint saved{120, 60};
+  const ScreenPoint moved{200, 90};
+  const auto state_file = folders->app_config() / ".window-state.json";
+  std::filesystem::create_directories(folders->app_config());
+  std::ofstream(state_file) << nlohmann::json{
+      {"main",
+       {{"width", 960}, {"height", 640}, {"x", saved.x}, {"y", saved.y}, {"maximized", false},
+        {"visible", true}, {"decorated", true}, {"fullscreen", false}}}};
+
+  // This page leaves keepInBackground as it is (unset: a close hides the window).
+  auto web_app = start_web_app({"--scenario", "tray"});
+  auto program = start_program();
+  ASSERT_TRUE(web_app.wait_report("listening", 60s)) << "the web app never loaded";
+  XWindowId main = 0;
+  ASSERT_TRUE(wait_until([&] { return (main = shown_window_of(program.pid())) != 0; }, 30s))
+      << "window main was never shown";
+  std::optional<ScreenPoint> at;
+  const auto comes_to = [&](const ScreenPoint& where) {
+    return wait_until([&] { return is_viewable(main) && (at = frame_position(main)) == where; },
+                      30s);
+  };
+  ASSERT_TRUE(comes_to(saved)) << "restored at " << describe(at);
+
+  const auto item = find_program_item();
+  ASSERT_TRUE(item) << "no tray item registered with the watcher";
+  const auto menu_path = client.string_property(*item, "Menu");
+  ASSERT_TRUE(menu_path);
+  const auto menu = client.menu(*item, *menu_path);
+  ASSERT_TRUE(menu);
+  const auto open = id_of(*menu, "Open Zanto");
+  const auto quit = id_of(*menu, "Quit Zanto");
+  ASSERT_TRUE(open && quit);
+  const auto close_to_background = [&] {
+    return request_close(main) && wait_until([&] { return !is_viewable(main); }, 30s);
+  };
+
+  ASSERT_TRUE(close_to_background()) << "closing did not hide main";
+  ASSERT_TRUE(client.click(*item, *menu_path, *open));
+  EXPECT_TRUE(comes_to(saved)) << "Open Zanto showed it at " << describe(at);
+
+  ASSERT_EQ(std::system(("xdotool windowmove " + std::to_string(main) + " " +
+                         std::to_string(moved.x) + " " + std::to_string(moved.y))
+                            .c_str()),
+            0);
+  // Where the window manager put the moved frame is what must be kept.
+  ASSERT_TRUE(wait_until([&] { return (at = frame_position(main)) && *at != saved; }, 30s));
+  const ScreenPoint placed = *at;
+  ASSERT_TRUE(close_to_background()) << "closing did not hide main";
+  ASSERT_TRUE(client.call_item(*item, "Activate"));
+  EXPECT_TRUE(comes_to(placed)) << "a left click showed it at " << describe(at) << ", not at "
+                                << describe(placed);
+
+  ASSERT_TRUE(client.click(*item, *menu_path, *quit));
+  ASSERT_TRUE(wait_until([&] { return has_exited(program.pid()); }, 30s))
+      << "Quit Zanto did not end the program";
+  auto status = program.wait();
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(*status, 0);
+  const auto state = nlohmann::json::parse(std::ifstream(state_file), nullptr, false);
+  ASSERT_TRUE(state.contains("main")) << state.dump();
+  EXPECT_EQ(describe(ScreenPoint(state["main"].value("x", -1), state["main"].value("y", -1))),
+            describe(placed))
+      << state.dump();
 }
 
 } // namespace

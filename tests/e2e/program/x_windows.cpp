@@ -2,8 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace zanto::test {
 namespace {
@@ -13,8 +15,38 @@ struct DisplayClose {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
 
+// Windows come and go while they are looked at; a request about one that has just gone fails
+// instead of ending the test process (Xlib's default handler exits).
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
 DisplayPtr open_display() {
+  XSetErrorHandler(ignore_x_error);
   return DisplayPtr(XOpenDisplay(nullptr));
+}
+
+std::vector<Window> children_of(Display* display, Window window) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count))
+    return {};
+  std::vector<Window> found(children, children + count);
+  if (children)
+    XFree(children);
+  return found;
+}
+
+std::optional<Window> parent_of(Display* display, Window window) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count))
+    return std::nullopt;
+  if (children)
+    XFree(children);
+  return parent;
 }
 
 std::optional<pid_t> window_pid(Display* display, Window window) {
@@ -37,22 +69,27 @@ std::optional<pid_t> window_pid(Display* display, Window window) {
 
 } // namespace
 
+namespace {
+
+// A window manager puts each top-level window into a frame of its own (a frame may hold another
+// level of its own windows), so the search goes two levels below the root's children.
+void collect_windows_of(Display* display, Window parent, pid_t pid, int levels_below,
+                        std::vector<XWindowId>& found) {
+  for (const Window child : children_of(display, parent)) {
+    if (window_pid(display, child) == pid)
+      found.push_back(child);
+    else if (levels_below > 0)
+      collect_windows_of(display, child, pid, levels_below - 1, found);
+  }
+}
+
+} // namespace
+
 std::vector<XWindowId> windows_of(pid_t pid) {
   std::vector<XWindowId> found;
   auto display = open_display();
-  if (!display)
-    return found;
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children,
-                  &count))
-    return found;
-  for (unsigned int i = 0; i < count; ++i)
-    if (window_pid(display.get(), children[i]) == pid)
-      found.push_back(children[i]);
-  if (children)
-    XFree(children);
+  if (display)
+    collect_windows_of(display.get(), DefaultRootWindow(display.get()), pid, 2, found);
   return found;
 }
 
@@ -81,16 +118,10 @@ bool has_focus(XWindowId window) {
   while (focus != None && focus != PointerRoot) {
     if (focus == window)
       return true;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display.get(), focus, &root, &parent, &children, &count))
+    const auto parent = parent_of(display.get(), focus);
+    if (!parent || *parent == DefaultRootWindow(display.get()))
       return false;
-    if (children)
-      XFree(children);
-    if (parent == root)
-      return false;
-    focus = parent;
+    focus = *parent;
   }
   return false;
 }
@@ -132,6 +163,49 @@ bool move_and_resize(XWindowId window, const XGeometry& geometry) {
                     geometry.height);
   XSync(display.get(), False);
   return true;
+}
+
+std::optional<ScreenPoint> frame_position(XWindowId window) {
+  auto display = open_display();
+  if (!display)
+    return std::nullopt;
+  const Window root = DefaultRootWindow(display.get());
+  Window outer = window;
+  for (auto parent = parent_of(display.get(), outer); parent != root;
+       parent = parent_of(display.get(), outer)) {
+    if (!parent)
+      return std::nullopt;
+    outer = *parent;
+  }
+  Window geometry_root = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display.get(), outer, &geometry_root, &x, &y, &width, &height, &border,
+                    &depth))
+    return std::nullopt;
+  return ScreenPoint{x, y};
+}
+
+std::expected<ChildProcess, std::string> start_window_manager() {
+  auto manager = ChildProcess::spawn({"openbox", "--sm-disable"}, ChildPipes::Inherit);
+  if (!manager)
+    return std::unexpected("openbox did not start: " + manager.error());
+  // A window manager holds the selection WM_S<screen> while it manages that screen.
+  const auto managing = [] {
+    auto display = open_display();
+    if (!display)
+      return false;
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display.get()));
+    return XGetSelectionOwner(display.get(), XInternAtom(display.get(), selection.c_str(),
+                                                         False)) != None;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!managing()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return std::unexpected("openbox did not take the screen within 20 s");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return manager;
 }
 
 } // namespace zanto::test

@@ -1,10 +1,14 @@
 #pragma once
 
-// The program's top-level windows as an X client sees them without a window manager: found by
-// the process that owns them, asked whether they are shown and focused, and asked to close.
-// Each call opens its own short connection to $DISPLAY; any thread.
+// The program's top-level windows as an X client sees them, with or without a window manager:
+// found by the process that owns them, asked whether they are shown and focused and where they
+// are, and asked to close. Each call opens its own short connection to $DISPLAY; any thread.
 
+#include "tests/support/child_process.h"
+
+#include <expected>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -12,8 +16,8 @@ namespace zanto::test {
 
 using XWindowId = unsigned long;
 
-// The top-level windows whose _NET_WM_PID is `pid`, shown or not. GDK's client leader window
-// carries the pid too but is never shown.
+// The top-level windows whose _NET_WM_PID is `pid`, shown or not, also inside a window manager's
+// frames. GDK's client leader window carries the pid too but is never shown.
 std::vector<XWindowId> windows_of(pid_t pid);
 // The first shown top-level window of `pid`; 0 when it has none.
 XWindowId shown_window_of(pid_t pid);
@@ -36,5 +40,18 @@ std::optional<XGeometry> geometry_of(XWindowId window);
 // Moves and sizes the window as a window manager would for a user's drag; false when the
 // request could not be sent.
 bool move_and_resize(XWindowId window, const XGeometry& geometry);
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+// The top-left corner on the screen of what the user sees of `window`: its window manager's frame
+// (the root window's child that holds it), or the window itself without one.
+std::optional<ScreenPoint> frame_position(XWindowId window);
+
+// Starts openbox on $DISPLAY and waits (bounded) until it manages the screen. The window
+// manager ends with the returned process.
+std::expected<ChildProcess, std::string> start_window_manager();
 
 } // namespace zanto::test
