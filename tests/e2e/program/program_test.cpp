@@ -26,8 +26,8 @@ std::string capture(const std::string& command) {
 
 ScreenColour screen_colour(const std::string& colour, const std::filesystem::path& shot) {
   capture("import -window root png:'" + shot.string() + "' 2>/dev/null");
-  const std::string out = capture("convert '" + shot.string() + "' -fill black +opaque '" +
-                                  colour + "' -fill white -opaque '" + colour +
+  const std::string out = capture("convert '" + shot.string() + "' -fill black +opaque '" + colour +
+                                  "' -fill white -opaque '" + colour +
                                   "' -colorspace gray -format '%[fx:mean] %[fx:mean*w*h]' info: "
                                   "2>/dev/null");
   ScreenColour seen;
