@@ -19,11 +19,12 @@ void register_default_handler(const std::string& desktop_id, const std::string& 
   std::string types;
   for (const auto& scheme : schemes)
     types += "x-scheme-handler/" + scheme + ";";
-  std::ofstream(applications / desktop_id) << "[Desktop Entry]\nType=Application\nName="
-                                           << desktop_id << "\nExec=" << exec
-                                           << "\nMimeType=" << types << "\nNoDisplay=true\n";
+  std::ofstream(applications / desktop_id)
+      << "[Desktop Entry]\nType=Application\nName=" << desktop_id << "\nExec=" << exec
+      << "\nMimeType=" << types << "\nNoDisplay=true\n";
   for (const auto& scheme : schemes) {
-    const auto run = run_and_capture({"xdg-mime", "default", desktop_id, "x-scheme-handler/" + scheme});
+    const auto run =
+        run_and_capture({"xdg-mime", "default", desktop_id, "x-scheme-handler/" + scheme});
     if (run.exit_code != 0)
       throw std::runtime_error("xdg-mime could not make " + desktop_id + " the " + scheme +
                                " handler: " + run.standard_error + run.standard_output);

@@ -41,8 +41,8 @@ std::optional<std::map<std::string, int>> xdotool_geometry(const std::string& ar
 
 ScreenColour screen_colour(const std::string& colour, const std::filesystem::path& shot) {
   capture("import -window root png:'" + shot.string() + "' 2>/dev/null");
-  const std::string out = capture("convert '" + shot.string() + "' -fill black +opaque '" +
-                                  colour + "' -fill white -opaque '" + colour +
+  const std::string out = capture("convert '" + shot.string() + "' -fill black +opaque '" + colour +
+                                  "' -fill white -opaque '" + colour +
                                   "' -colorspace gray -format '%[fx:mean] %[fx:mean*w*h]' info: "
                                   "2>/dev/null");
   ScreenColour seen;
