@@ -95,33 +95,18 @@ TEST_F(CheckIdToken, ARefusedKeySetIsNotReadAndABrokenOneIsInvalid) {
   const std::string invalid_keys = "Invalid sign-in verification keys";
   const std::string keys = jwt_fixture().key_set("signer_second");
   const std::string huge = std::string(300 * 1024, ' ') + keys;
-  struct Case {
-    long status;
-    std::string body;
-    BodyEnd end;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<BodyEndCase> cases = {
       {404, huge, BodyEnd::Whole, could_not_verify}, {503, huge, BodyEnd::Whole, could_not_verify},
       {500, keys, BodyEnd::Stall, could_not_verify}, {404, keys, BodyEnd::Cut, could_not_verify},
       {200, keys, BodyEnd::Cut, invalid_keys},       {200, keys, BodyEnd::Stall, invalid_keys},
       {302, keys, BodyEnd::Cut, invalid_keys},
   };
-  // Stalled bodies run into a deadline shorter than the real 20 seconds; every head arrives
-  // well within it.
-  const auto impatient = impatient_service(std::chrono::seconds(3));
-  ASSERT_TRUE(impatient);
   const auto& jwt = jwt_fixture();
-  for (const auto& c : cases) {
-    test::ScriptedAnswer answer(c.status, c.body);
-    answer.body_end = c.end;
-    script(key_set_path(), answer);
-    const auto checked = check_id_token(*impatient, config(), jwt.token("valid"), jwt.nonce,
-                                        [&] { return jwt.now; });
-    ASSERT_FALSE(checked) << c.status;
-    EXPECT_EQ(checked.error(), c.expected)
-        << c.status << " " << static_cast<int>(c.end) << " " << c.body.size();
-  }
+  expect_each(key_set_path(), cases, [&](const AuthService& service) {
+    const auto checked =
+        check_id_token(service, config(), jwt.token("valid"), jwt.nonce, [&] { return jwt.now; });
+    return checked ? std::string("ok") : checked.error();
+  });
 }
 
 TEST_F(CheckIdToken, NoKeySetAnswerIsAVerificationProblem) {

@@ -7,10 +7,13 @@
 #include "tests/fixtures/servers/identity_fixture.h"
 #include "tests/unit/auth/jwt_fixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zanto::auth {
 
@@ -19,6 +22,14 @@ struct ScriptedCase {
   long status;
   std::string body;
   std::string location;
+  std::string expected;
+};
+
+// One scripted answer whose body goes as `end` says, and what the step under test should answer.
+struct BodyEndCase {
+  long status;
+  std::string body;
+  test::ScriptedAnswer::BodyEnd end;
   std::string expected;
 };
 
@@ -71,6 +82,22 @@ protected:
     if (!service)
       ADD_FAILURE() << service.error();
     return service ? std::move(*service) : nullptr;
+  }
+
+  // Scripts `path` with each case in turn and expects `step` to answer its message. The step runs
+  // with a client whose deadline (3 seconds, not 20) a stalled body runs into; every head arrives
+  // well within it.
+  void expect_each(std::string_view path, const std::vector<BodyEndCase>& cases,
+                   const std::function<std::string(const AuthService&)>& step) const {
+    const auto impatient = impatient_service(std::chrono::seconds(3));
+    ASSERT_TRUE(impatient);
+    for (const auto& c : cases) {
+      test::ScriptedAnswer answer(c.status, c.body);
+      answer.body_end = c.end;
+      script(path, answer);
+      EXPECT_EQ(step(*impatient), c.expected)
+          << c.status << " " << static_cast<int>(c.end) << " " << c.body.size();
+    }
   }
 
   std::optional<test::IdentityFixture> fixture_;

@@ -88,13 +88,7 @@ TEST_F(TokenExchange, ARefusalsBodyIsNotReadAndABrokenBodyIsAnInvalidResponse) {
   const std::string not_accepted = "Sign-in was not accepted. Please start again.";
   const std::string invalid = "Sign-in returned an invalid response";
   const std::string huge = std::string(300 * 1024, ' ') + kTokens;
-  struct Case {
-    long status;
-    std::string body;
-    BodyEnd end;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<BodyEndCase> cases = {
       // Refusals: whatever their body does, the status decides.
       {400, huge, BodyEnd::Whole, not_accepted},
       {500, huge, BodyEnd::Whole, not_accepted},
@@ -105,19 +99,10 @@ TEST_F(TokenExchange, ARefusalsBodyIsNotReadAndABrokenBodyIsAnInvalidResponse) {
       {200, kTokens, BodyEnd::Cut, invalid},
       {200, kTokens, BodyEnd::Stall, invalid},
   };
-  // Stalled bodies run into a deadline shorter than the real 20 seconds; every head arrives
-  // well within it.
-  const auto impatient = impatient_service(std::chrono::seconds(3));
-  ASSERT_TRUE(impatient);
-  for (const auto& c : cases) {
-    test::ScriptedAnswer answer(c.status, c.body);
-    answer.body_end = c.end;
-    script(kTokenPath, answer);
-    const auto exchanged = exchange_code(*impatient, config(), "c", kVerifier);
-    ASSERT_FALSE(exchanged) << c.status;
-    EXPECT_EQ(exchanged.error(), c.expected)
-        << c.status << " " << static_cast<int>(c.end) << " " << c.body.size();
-  }
+  expect_each(kTokenPath, cases, [&](const AuthService& service) {
+    const auto exchanged = exchange_code(service, config(), "c", kVerifier);
+    return exchanged ? std::string("ok") : exchanged.error();
+  });
 }
 
 TEST_F(TokenExchange, NoAnswerIsAConnectionProblem) {
