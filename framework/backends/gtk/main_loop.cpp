@@ -13,21 +13,23 @@ struct TaskQueue::Task {
 
 void TaskQueue::post(std::function<void()> task) {
   std::unique_lock lock(mutex_);
-  if (!accepting_)
-    return; // `task` is destroyed on return, as the contract says.
+  if (!accepting_) {
+    unrun_.push_back(std::move(task));
+    return;
+  }
   auto* owned = new Task{this, std::move(task)};
   // The lock is held while the source is added, so `dispatch` (which takes it) can never run
   // before the id is recorded.
   owned->source =
       g_idle_add_full(G_PRIORITY_DEFAULT, &TaskQueue::dispatch, owned, &TaskQueue::destroy);
-  pending_sources_.insert(owned->source);
+  pending_.emplace(owned->source, owned);
 }
 
 int TaskQueue::dispatch(void* data) {
   auto* task = static_cast<Task*>(data);
   {
     std::scoped_lock lock(task->queue->mutex_);
-    task->queue->pending_sources_.erase(task->source);
+    task->queue->pending_.erase(task->source);
   }
   try {
     task->work();
@@ -47,16 +49,28 @@ void TaskQueue::close() {
   {
     std::scoped_lock lock(mutex_);
     accepting_ = false;
-    sources.assign(pending_sources_.begin(), pending_sources_.end());
-    pending_sources_.clear();
+    for (auto& [source, task] : pending_) {
+      unrun_.push_back(std::move(task->work));
+      sources.push_back(source);
+    }
+    pending_.clear();
   }
-  // Removing a source runs its destroy notify, which frees the task and its captures.
+  // Removing a source runs its destroy notify, which frees the task, its work already taken.
   for (unsigned source : sources)
     g_source_remove(source);
 }
 
+void TaskQueue::discard() {
+  std::vector<std::function<void()>> unrun;
+  {
+    std::scoped_lock lock(mutex_);
+    unrun.swap(unrun_);
+  }
+}
+
 MainLoop::~MainLoop() {
   queue_->close();
+  queue_->discard();
 }
 
 int MainLoop::run(std::function<void()> on_ready) {

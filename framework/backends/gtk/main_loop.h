@@ -3,7 +3,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
+#include <vector>
 
 namespace fw::gtk {
 
@@ -11,14 +12,20 @@ namespace fw::gtk {
 // loop alone) so a closure that settles a page call later can still post safely after the
 // platform is gone: its task is then dropped.
 //
-// Thread contract: `post` from any thread; `close` on the main thread.
+// A task that never runs is not destroyed when the loop ends but kept until `discard`, which the
+// loop's owner calls once the windows are gone: a task often holds a page call's reply, and a
+// reply dropped while its page still exists answers that page, which is about to go (a restart
+// or a quit) and must hear nothing more.
+//
+// Thread contract: `post` from any thread; `close` and `discard` on the main thread.
 class TaskQueue {
 public:
-  // Queues `task` to run on the main loop, in posting order. Dropped (destroyed unrun) when the
-  // queue is closed.
+  // Queues `task` to run on the main loop, in posting order. Kept unrun once the queue is closed.
   void post(std::function<void()> task);
-  // Stops accepting work and destroys the tasks still waiting.
+  // Stops running work; the tasks still waiting, and those posted later, are kept unrun.
   void close();
+  // Destroys the tasks kept unrun. Main thread, after the windows have gone.
+  void discard();
 
 private:
   struct Task;
@@ -27,7 +34,8 @@ private:
 
   std::mutex mutex_;
   bool accepting_ = true;
-  std::set<unsigned> pending_sources_;
+  std::map<unsigned, Task*> pending_;
+  std::vector<std::function<void()>> unrun_;
 };
 
 // gtk_main with a start hook, an exit code and the shared task queue.

@@ -323,6 +323,10 @@ PageBridge::PageBridge(WebKitWebView* view, std::string label, PlatformHost& hos
 
 PageBridge::~PageBridge() = default;
 
+std::shared_ptr<const void> PageBridge::hold_unanswered() const {
+  return state_;
+}
+
 std::uint64_t PageBridge::document_id() const {
   return state_->shown.id;
 }

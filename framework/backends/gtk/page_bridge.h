@@ -42,6 +42,10 @@ public:
   std::uint64_t document_id() const;
   // URL of the shown document, following same-document navigations.
   const std::string& document_url() const;
+  // Keeps the replies of the page calls still waiting for an answer alive while it is held. A
+  // reply dropped while its page exists answers that page; the window holds them until its page
+  // has gone, so a page that goes with its window (a quit, a restart) hears nothing more.
+  std::shared_ptr<const void> hold_unanswered() const;
   // Hands an event message to the page if `document_id` is still the one shown.
   void deliver_event(std::uint64_t document_id, const Json& message);
 

@@ -89,6 +89,8 @@ void WebWindow::lay_out_while_hidden(LogicalSize size) {
 WebWindow::~WebWindow() {
   focus_.reset();
   connections_.clear();
+  // Released after the page: a reply dropped while the page exists would answer it.
+  const auto unanswered = bridge_->hold_unanswered();
   bridge_.reset();
   menu_.reset();
   gtk_widget_destroy(window_.get());

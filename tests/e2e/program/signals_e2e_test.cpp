@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kLimit = 90s;
+constexpr auto kLimit = 60s;
 
 class Signals : public ProgramTest {
 protected:
@@ -42,11 +42,11 @@ TEST_F(Signals, EachEndsTheProgramInOrderAndTheWindowComesBackWhereItWas) {
   struct Case {
     const char* name;
     int signal;
-    XGeometry placed;
+    XPosition placed;
   };
-  const Case cases[] = {{"SIGTERM", SIGTERM, {123, 77, 901, 612}},
-                        {"SIGINT", SIGINT, {64, 140, 840, 590}},
-                        {"SIGHUP", SIGHUP, {210, 35, 777, 655}}};
+  const Case cases[] = {{"SIGTERM", SIGTERM, {123, 77}},
+                        {"SIGINT", SIGINT, {64, 140}},
+                        {"SIGHUP", SIGHUP, {210, 35}}};
   auto app = start_web_app({"--scenario", "update"});
   std::size_t round_trips = 0;
   for (const auto& c : cases) {
@@ -54,8 +54,8 @@ TEST_F(Signals, EachEndsTheProgramInOrderAndTheWindowComesBackWhereItWas) {
     auto program = start_program();
     const XWindowId window = window_of(program);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(move_and_resize(window, c.placed));
-    ASSERT_TRUE(wait_until([&] { return geometry_of(window) == c.placed; }, kLimit));
+    ASSERT_TRUE(move_to(window, c.placed));
+    ASSERT_TRUE(wait_until([&] { return position_of(window) == c.placed; }, kLimit));
     ASSERT_TRUE(answers(app, "app_info", round_trips++));
 
     ASSERT_EQ(::kill(program.pid(), c.signal), 0);
@@ -67,10 +67,10 @@ TEST_F(Signals, EachEndsTheProgramInOrderAndTheWindowComesBackWhereItWas) {
         [&] {
           const XWindowId shown = shown_window_of(again.pid());
           reopened = shown ? geometry_of(shown) : std::nullopt;
-          return reopened == c.placed;
+          return position_of(shown) == c.placed;
         },
         kLimit))
-        << "the window state was not saved";
+        << "the window came back at " << describe(reopened);
     ASSERT_TRUE(answers(app, "app_info", round_trips++));
     ASSERT_EQ(::kill(again.pid(), SIGTERM), 0);
     EXPECT_EQ(ended(again), 0);

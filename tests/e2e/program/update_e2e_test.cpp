@@ -214,12 +214,13 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   ASSERT_EQ(started_version(app, 0), kOldVersion);
   const fs::path proc = "/proc/" + std::to_string(program.pid());
   const std::string command_line = file_contents(proc / "cmdline");
-  // The user has moved and sized the window; the update must not lose that.
+  // The user has moved the window; the update must not lose that. (Its size cannot be changed
+  // from outside here: without a window manager GTK puts its own size back.)
   XWindowId window = 0;
   ASSERT_TRUE(wait_until([&] { return (window = shown_window_of(program.pid())) != 0; }, kAnswer));
-  const XGeometry placed{137, 91, 911, 633};
-  ASSERT_TRUE(move_and_resize(window, placed));
-  ASSERT_TRUE(wait_until([&] { return geometry_of(window) == placed; }, kAnswer));
+  const XPosition placed{137, 91};
+  ASSERT_TRUE(move_to(window, placed));
+  ASSERT_TRUE(wait_until([&] { return position_of(window) == placed; }, kAnswer));
   // A round trip through the program's loop, which has seen the move by then.
   EXPECT_EQ(run(app, "app_info")["value"].value("version", ""), kOldVersion);
 
@@ -252,21 +253,17 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   EXPECT_EQ(fs::canonical(proc / "exe"), fs::canonical(root() / kNewVersion / "bin/zanto-desktop"));
   EXPECT_EQ(file_contents(proc / "cmdline"), command_line) << "started again as the user started it";
   EXPECT_EQ(run(app, "app_info", 1)["value"].value("version", ""), kNewVersion);
-  // The new version opens where the old one was, at its size: the old one saved its window
-  // state on its way out.
+  // The new version opens where the old one was: the old one saved its window state on its way
+  // out.
   std::optional<XGeometry> reopened;
   EXPECT_TRUE(wait_until(
       [&] {
         const XWindowId shown = shown_window_of(program.pid());
         reopened = shown ? geometry_of(shown) : std::nullopt;
-        return reopened == placed;
+        return position_of(shown) == placed;
       },
       kAnswer))
-      << "the new version opened at " << (reopened ? std::to_string(reopened->x) + "," +
-                                                         std::to_string(reopened->y) + " " +
-                                                         std::to_string(reopened->width) + "x" +
-                                                         std::to_string(reopened->height)
-                                                   : std::string("no window"));
+      << "the new version opened at " << describe(reopened);
   // The old version's WebKit processes end with it and are waited for, not left as zombies.
   EXPECT_TRUE(wait_until([&] { return helpers() == helpers_before; }, kAnswer))
       << "web processes before " << helpers_before.first << ", now " << helpers().first

@@ -155,12 +155,25 @@ std::optional<XGeometry> geometry_of(XWindowId window) {
                    static_cast<unsigned>(attributes.height)};
 }
 
-bool move_and_resize(XWindowId window, const XGeometry& geometry) {
+std::string describe(const std::optional<XGeometry>& geometry) {
+  if (!geometry)
+    return "no window";
+  return std::to_string(geometry->x) + "," + std::to_string(geometry->y) + " " +
+         std::to_string(geometry->width) + "x" + std::to_string(geometry->height);
+}
+
+std::optional<XPosition> position_of(XWindowId window) {
+  if (window == 0)
+    return std::nullopt;
+  const auto geometry = geometry_of(window);
+  return geometry ? std::optional(XPosition{geometry->x, geometry->y}) : std::nullopt;
+}
+
+bool move_to(XWindowId window, const XPosition& position) {
   auto display = open_display();
   if (!display)
     return false;
-  XMoveResizeWindow(display.get(), window, geometry.x, geometry.y, geometry.width,
-                    geometry.height);
+  XMoveWindow(display.get(), window, position.x, position.y);
   XSync(display.get(), False);
   return true;
 }

@@ -36,10 +36,20 @@ struct XGeometry {
   unsigned height = 0;
   bool operator==(const XGeometry&) const = default;
 };
+// "X,Y WIDTHxHEIGHT", for test messages.
+std::string describe(const std::optional<XGeometry>& geometry);
 std::optional<XGeometry> geometry_of(XWindowId window);
-// Moves and sizes the window as a window manager would for a user's drag; false when the
-// request could not be sent.
-bool move_and_resize(XWindowId window, const XGeometry& geometry);
+struct XPosition {
+  int x = 0;
+  int y = 0;
+  bool operator==(const XPosition&) const = default;
+};
+// Where the window is; nothing for no window.
+std::optional<XPosition> position_of(XWindowId window);
+// Moves the window as a window manager would for a user's drag; false when the request could
+// not be sent. (Without a window manager GTK puts back a size set from outside, so there is no
+// resize here.)
+bool move_to(XWindowId window, const XPosition& position);
 
 struct ScreenPoint {
   int x = 0;
