@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
-}
-
 #include <sstream>
 #include <stdexcept>
 #include <thread>
