@@ -34,6 +34,9 @@ public:
   void respond(const Result<Json>& answer);
   // Settles with null on success.
   void respond(const Result<>& done);
+  // Never answers: for a call whose page goes away with the process (a restart), which must not
+  // see an answer on its way out.
+  void withhold() { settle_ = {}; }
   bool settled() const { return !settle_; }
 
 private:

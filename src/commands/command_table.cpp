@@ -85,7 +85,13 @@ const std::vector<CommandRow>& command_table() {
       {"update_check", Runs::AsTask,
        [](fw::Invocation& call) { return update_check(call.window, call.app()); }},
       {"update_install", Runs::AsTask,
-       [](fw::Invocation& call) { return update_install(call.window, call.app()); }},
+       [](fw::Invocation& call) -> fw::Result<fw::Json> {
+         auto installed = update_install(call.window, call.app());
+         // The program is restarting as the new version; the page that asked goes with it.
+         if (installed)
+           call.responder.withhold();
+         return installed;
+       }},
   };
   return table;
 }

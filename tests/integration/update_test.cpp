@@ -18,9 +18,11 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace zanto::testing {
 namespace {
@@ -163,6 +165,24 @@ protected:
   RecordedWaits waits_;
   std::optional<RunningApp> running_;
 };
+
+// Sends update_install for a release that installs, and waits (bounded) for the program's loop to
+// end the way a restart ends it; true when the page got an answer on the way, which it must not:
+// the page that asked goes away with the process.
+bool successful_install_answered(fw::headless::Controller& page) {
+  auto install = page.invoke("main", "update_install");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!page.exit_code() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!page.exit_code() || install.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return false;
+  try {
+    install.get();
+    return true;
+  } catch (const std::future_error&) {
+    return false; // dropped unanswered
+  }
+}
 
 TEST_F(UpdateFlow, TheCheckAnswersEveryKindOfManifest) {
   const auto keys = fw::updater::platform_keys(fw::updater::build_platform());
@@ -508,11 +528,9 @@ TEST_F(UpdateInstalled, ASignedPackageIsInstalledAndTheNewVersionStarted) {
   const auto package = zip("new program", "new data");
   publish("1.2.0", package, sign(package, SignatureForm::Prehashed, "timestamp:1\tversion:v1.2.0"));
   ASSERT_EQ(call("update_check").value.at("available"), true);
-  // The headless backend records the restart, ends its loop the way the replaced process ends,
-  // and lets the command answer null.
-  const auto answer = call("update_install");
-  EXPECT_TRUE(answer.ok) << answer.value;
-  EXPECT_EQ(running_->stop(), 0);
+  // The headless backend records the restart and ends its loop the way the replaced process ends.
+  EXPECT_FALSE(successful_install_answered(page()));
+  EXPECT_EQ(page().exit_code(), 0);
   ASSERT_EQ(page().restarts().size(), 1u);
   EXPECT_EQ(page().restarts()[0], root_ / "current/bin/zanto-desktop");
   EXPECT_EQ(fs::read_symlink(root_ / "current"), "1.2.0");
@@ -532,8 +550,8 @@ TEST_F(UpdateInstalled, AFailedInstallationCanBeRetriedAfterTheNextCheck) {
   // The server mends the package; the next check finds the release again.
   store("package.zip", package);
   ASSERT_EQ(call("update_check").value.at("available"), true);
-  EXPECT_TRUE(call("update_install").ok);
-  EXPECT_EQ(running_->stop(), 0);
+  EXPECT_FALSE(successful_install_answered(page()));
+  EXPECT_EQ(page().exit_code(), 0);
   EXPECT_EQ(page().restarts().size(), 1u);
   EXPECT_EQ(file_contents(root_ / "current/bin/zanto-desktop"), "new program");
 }
