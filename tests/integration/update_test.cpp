@@ -530,7 +530,7 @@ TEST_F(UpdateInstalled, ASignedPackageIsInstalledAndTheNewVersionStarted) {
   ASSERT_EQ(call("update_check").value.at("available"), true);
   // The headless backend records the restart and ends its loop the way the replaced process ends.
   EXPECT_FALSE(successful_install_answered(page()));
-  EXPECT_EQ(page().exit_code(), 0);
+  EXPECT_EQ(running_->stop(), 0);
   ASSERT_EQ(page().restarts().size(), 1u);
   EXPECT_EQ(page().restarts()[0], root_ / "current/bin/zanto-desktop");
   EXPECT_EQ(fs::read_symlink(root_ / "current"), "1.2.0");
@@ -551,7 +551,7 @@ TEST_F(UpdateInstalled, AFailedInstallationCanBeRetriedAfterTheNextCheck) {
   store("package.zip", package);
   ASSERT_EQ(call("update_check").value.at("available"), true);
   EXPECT_FALSE(successful_install_answered(page()));
-  EXPECT_EQ(page().exit_code(), 0);
+  EXPECT_EQ(running_->stop(), 0);
   EXPECT_EQ(page().restarts().size(), 1u);
   EXPECT_EQ(file_contents(root_ / "current/bin/zanto-desktop"), "new program");
 }

@@ -89,6 +89,10 @@ void WebWindow::lay_out_while_hidden(LogicalSize size) {
 WebWindow::~WebWindow() {
   focus_.reset();
   connections_.clear();
+  // The page's process ends first, so no script of the page runs on its way out: a reply dropped
+  // unanswered would otherwise reject its call in a page that may report it (a restart's
+  // update_install must never answer).
+  webkit_web_view_terminate_web_process(view_);
   // Released after the page: a reply dropped while the page exists would answer it.
   const auto unanswered = bridge_->hold_unanswered();
   bridge_.reset();

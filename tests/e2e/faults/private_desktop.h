@@ -37,6 +37,8 @@ public:
   // thawed. The keyring must have been started.
   void freeze_bus() { freeze(bus_); }
   void freeze_keyring() { freeze(*keyring_); }
+  // The notification daemon must have been started.
+  void freeze_notifications() { freeze(*notifications_); }
   void thaw();
 
 private:

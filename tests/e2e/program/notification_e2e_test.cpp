@@ -1,6 +1,7 @@
 // The web app's notifications from the real program: what reaches the session's notification
 // daemon (dunst, which reads markup in the body) and what it shows; a bus without a daemon; and
 // a frozen daemon or bus, which must not hold the window.
+#include "tests/e2e/faults/private_desktop.h"
 #include "tests/e2e/program/program_test.h"
 #include "tests/support/file_contents.h"
 
@@ -30,28 +31,6 @@ std::filesystem::path fake_gnome_settings(const std::filesystem::path& root) {
   ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
   ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
   return record;
-}
-
-// A session bus of the test's own, listening in `folder`; this process's children (the program,
-// a daemon) use it from now on.
-ChildProcess start_private_bus(const std::filesystem::path& folder) {
-  const auto config = folder / "bus.conf";
-  std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=)"
-                        << folder.string() << R"(</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/>
-<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>)";
-  auto bus = ChildProcess::spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork",
-                                  "--print-address"},
-                                 ChildPipes::StdinAndStdout);
-  if (!bus)
-    throw std::runtime_error(bus.error());
-  auto address = bus->read_line(20s);
-  if (!address)
-    throw std::runtime_error("the private bus did not start");
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
-  return std::move(*bus);
 }
 
 // The lines of the first Notify call that dbus-monitor prints, from its arguments to its
@@ -150,7 +129,9 @@ TEST_F(ProgramTest, NotificationFromTheWebAppShowsItsTextsAsSentWithTheProgramsI
 // A session bus of its own with no notification daemon on it, and a desktop whose settings the
 // shell does not know.
 TEST_F(ProgramTest, WithoutANotificationDaemonNotifySaysItCouldNotShow) {
-  auto bus = start_private_bus(folders->root());
+  const PrivateDesktop desktop(folders->root() / "desktop",
+                               {.keyring = Keyring::None, .notifications = false, .tray_host = false});
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.address().c_str(), 1);
   ::setenv("XDG_CURRENT_DESKTOP", "fixture-desktop", 1);
 
   auto web_app = start_web_app({"--scenario", "shell-commands"});
@@ -166,19 +147,6 @@ TEST_F(ProgramTest, WithoutANotificationDaemonNotifySaysItCouldNotShow) {
   EXPECT_EQ((*settings)["value"]["error"], "Could not open notification settings");
 }
 
-// Stops a process (SIGSTOP) for the rest of a scope: it keeps its bus name and its connections,
-// and answers nothing, as a hung process does.
-class Frozen {
-public:
-  explicit Frozen(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-  ~Frozen() { ::kill(pid_, SIGCONT); }
-  Frozen(const Frozen&) = delete;
-  Frozen& operator=(const Frozen&) = delete;
-
-private:
-  pid_t pid_;
-};
-
 enum class Stalled { Daemon, Bus };
 
 void PrintTo(Stalled stalled, std::ostream* out) {
@@ -192,16 +160,17 @@ class NotifyStallTest : public ProgramTest, public ::testing::WithParamInterface
 // calls all the while. The figures are printed; the bounds are generous, far above a working
 // run's and far below the whole wait that a held window shows.
 TEST_P(NotifyStallTest, NotifyFailsInTimeAndTheWindowKeepsAnswering) {
-  auto bus = start_private_bus(folders->root());
-  auto daemon = ChildProcess::spawn({"dunst"}, ChildPipes::StdinAndStdout);
-  ASSERT_TRUE(daemon) << daemon.error();
-  ASSERT_EQ(std::system("gdbus wait --session --timeout 20 org.freedesktop.Notifications"), 0)
-      << "dunst did not take its name on the private bus";
+  PrivateDesktop desktop(folders->root() / "desktop",
+                         {.keyring = Keyring::None, .notifications = true, .tray_host = false});
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.address().c_str(), 1);
 
   auto web_app = start_web_app({"--scenario", "notify-stall"});
   auto program = start_program();
   ASSERT_TRUE(web_app.wait_report("ready", 60s)) << "the web app never loaded";
-  Frozen frozen(GetParam() == Stalled::Daemon ? daemon->pid() : bus.pid());
+  if (GetParam() == Stalled::Daemon)
+    desktop.freeze_notifications();
+  else
+    desktop.freeze_bus();
   ASSERT_TRUE(web_app.post("/control/action?name=go", 10s));
 
   auto notified = web_app.wait_report("notify", 60s);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -46,6 +47,15 @@ ScreenColour screen_colour(const std::string& colour, const std::filesystem::pat
   ScreenColour seen;
   std::istringstream(out) >> seen.share >> seen.pixels;
   return seen;
+}
+
+void save_main_window_state(const std::filesystem::path& app_config, int x, int y, int width,
+                            int height) {
+  std::filesystem::create_directories(app_config);
+  std::ofstream(app_config / ".window-state.json")
+      << R"({"main":{"width":)" << width << R"(,"height":)" << height << R"(,"x":)" << x
+      << R"(,"y":)" << y
+      << R"(,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {

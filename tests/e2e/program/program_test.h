@@ -38,6 +38,11 @@ struct ScreenColour {
 };
 ScreenColour screen_colour(const std::string& colour, const std::filesystem::path& shot);
 
+// Saves a state for window "main" that the program's next start restores. A window smaller than
+// the test screen (1280x800) keeps its saved place; a larger one is fitted to the monitor.
+void save_main_window_state(const std::filesystem::path& app_config, int x, int y, int width,
+                            int height);
+
 // Other processes change things with nothing to wait on, so this polls; true as soon as `done`
 // holds, false when `limit` passes first.
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit);

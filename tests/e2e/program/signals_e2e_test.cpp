@@ -51,6 +51,8 @@ TEST_F(Signals, EachEndsTheProgramInOrderAndTheWindowComesBackWhereItWas) {
   std::size_t round_trips = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // Smaller than the screen, so the place the user gives it is kept as it is.
+    save_main_window_state(folders->app_config(), 40, 30, 960, 640);
     auto program = start_program();
     const XWindowId window = window_of(program);
     ASSERT_NE(window, 0u);

@@ -210,6 +210,8 @@ TEST_F(InstalledUpdate, TheInstalledProgramUpdatesItselfAndRestartsAsTheNewVersi
   const std::string old_program = file_contents(root() / kOldVersion / "bin/zanto-desktop");
   publish(new_release_->package, new_release_->signature);
   auto app = start_web_app({"--scenario", "update"});
+  // Smaller than the screen, so the place the user gives it is kept as it is.
+  save_main_window_state(folders->app_config(), 40, 30, 960, 640);
   auto program = start_installed();
   ASSERT_EQ(started_version(app, 0), kOldVersion);
   const fs::path proc = "/proc/" + std::to_string(program.pid());
