@@ -17,8 +17,8 @@ inline constexpr std::uint32_t kMaxTrayIconSide = 1024;
 [[nodiscard]] Result<std::vector<std::uint8_t>>
 rgba_to_sni_argb(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
 
-// The images a tray icon shows here: the spec's untinted icons in place of a template glyph,
-// since neither SNI hosts nor XEmbed trays tint template images; otherwise the spec's one image.
+// The images a tray icon shows here: the TraySpec's untinted icons in place of a template glyph,
+// since neither SNI hosts nor XEmbed trays tint template images; otherwise its one image.
 // Pure; any thread.
 std::vector<TrayImage> images_shown(const TraySpec& spec);
 
