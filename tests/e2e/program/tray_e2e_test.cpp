@@ -149,11 +149,7 @@ TEST_F(TrayProgramTest, MainComesBackWhereItWasAndQuitSavesThatPlace) {
   const ScreenPoint saved{120, 60};
   const ScreenPoint moved{200, 90};
   const auto state_file = folders->app_config() / ".window-state.json";
-  std::filesystem::create_directories(folders->app_config());
-  std::ofstream(state_file) << nlohmann::json{
-      {"main",
-       {{"width", 960}, {"height", 640}, {"x", saved.x}, {"y", saved.y}, {"maximized", false},
-        {"visible", true}, {"decorated", true}, {"fullscreen", false}}}};
+  save_main_window_state(folders->app_config(), saved.x, saved.y, 960, 640);
 
   // This page leaves keepInBackground as it is (unset: a close hides the window).
   auto web_app = start_web_app({"--scenario", "tray"});
