@@ -12,20 +12,28 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/install-deps.sh test
-
-cmake --preset test >/dev/null
-cmake --build --preset test
+# Each stage's wall time is printed at the end, so a slow stage shows in CI's log.
+timings=()
+stage() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  timings+=("$(printf '%-12s %4d s  %s' "$name" $((SECONDS - start)) "$([[ $rc == 0 ]] && echo ok || echo FAILED)")")
+  return "$rc"
+}
 
 status=0
-ctest --preset test || status=1
-tests/e2e/run_session.sh ctest --preset e2e || status=1
-tests/e2e/run_session.sh ctest --preset faults || status=1
-cmake --preset tsan >/dev/null
-if cmake --build --preset tsan; then
-  ctest --preset tsan || status=1
+stage deps scripts/install-deps.sh test
+stage configure cmake --preset test >/dev/null
+stage build cmake --build --preset test
+stage tests ctest --preset test || status=1
+stage e2e tests/e2e/run_session.sh ctest --preset e2e || status=1
+stage faults tests/e2e/run_session.sh ctest --preset faults || status=1
+if stage tsan-config cmake --preset tsan >/dev/null && stage tsan-build cmake --build --preset tsan; then
+  stage tsan ctest --preset tsan || status=1
 else
   status=1
 fi
-tests/fuzz/run_fuzzers.sh 30 || status=1
+stage fuzz tests/fuzz/run_fuzzers.sh 30 || status=1
+printf '%s\n' "Stage times:" "${timings[@]}" "Total: $SECONDS s"
 exit "$status"
