@@ -8,9 +8,7 @@
 namespace zanto {
 namespace {
 
-// Window "main" comes forward before the result is sent, so the page that gets it is in view.
-void report(const fw::AppHandle& app, const auth::SignInCompletion& completion) {
-  show_main_window(app);
+void deliver(const fw::AppHandle& app, const auth::SignInCompletion& completion) {
   auto& outbox = app.state<AuthOutbox>();
   if (const auto* tokens = std::get_if<auth::AuthTokens>(&completion)) {
     outbox.put(*tokens);
@@ -19,6 +17,21 @@ void report(const fw::AppHandle& app, const auth::SignInCompletion& completion) 
     outbox.put(AuthError{failure->message});
     (void)app.emit_to("main", kAuthErrorEvent, fw::Json(failure->message));
   }
+}
+
+// Window "main" comes forward before the result is sent, so the page that gets it is in view.
+// A verified sign-in is handed on under the session lock (finish_sign_in), which showing the
+// window must not wait inside.
+void complete_and_report(const fw::AppHandle& app, auth::AuthService& service,
+                         const auth::SignInSite& site, std::string_view link) {
+  auto verified = auth::verify_sign_in(service, site, link);
+  show_main_window(app);
+  if (const auto* ended = std::get_if<auth::SignInCompletion>(&verified)) {
+    deliver(app, *ended);
+    return;
+  }
+  auth::finish_sign_in(service, std::get<auth::VerifiedSignIn>(verified),
+                       [&](const auth::SignInCompletion& end) { deliver(app, end); });
 }
 
 } // namespace
@@ -31,11 +44,11 @@ void sign_in_callbacks_task(const fw::AppHandle& app, std::span<const std::strin
     if (std::holds_alternative<auth::NoCallbackToComplete>(screen))
       break;
     if (std::holds_alternative<auth::CallbackScreenFailed>(screen)) {
-      report(app, auth::complete_sign_in(service, site, links.front()));
+      complete_and_report(app, service, site, links.front());
       return;
     }
     links = links.subspan(std::get<auth::CallbackToComplete>(screen).index);
-    report(app, auth::complete_sign_in(service, site, links.front()));
+    complete_and_report(app, service, site, links.front());
     links = links.subspan(1);
   }
   show_main_window(app);

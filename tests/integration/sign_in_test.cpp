@@ -12,6 +12,7 @@
 #include "tests/support/run_and_capture.h"
 
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -564,6 +565,38 @@ TEST_F(SignIn, NoCompletionCanSlipBetweenTheCounterStepAndTheDeletion) {
               auth::SignInCompletion(auth::SignInIgnored{}));
   }
   EXPECT_TRUE(session.identity().issued().value().empty()) << "no code was exchanged";
+}
+
+TEST_F(SignIn, AVerifiedSignInIsHandedOnUnderTheSessionLockSoNoSignOutCanComeBetween) {
+  ASSERT_TRUE(session.identity().start_flow(SignInSession::config().issuer));
+  auto app = session.running().app();
+  auto& service = app.state<auth::AuthService>();
+  const auto site = app_sign_in_site(app);
+  // Whether a sign-out could take the lock while the result is being handed on, and what it got.
+  const auto hand_on = [&](const auth::VerifiedSignIn& verified) {
+    std::optional<bool> lock_free_while_delivering;
+    auth::SignInCompletion delivered = auth::SignInIgnored{};
+    auth::finish_sign_in(service, verified, [&](const auth::SignInCompletion& end) {
+      delivered = end;
+      std::thread([&] {
+        lock_free_while_delivering = service.try_lock_session().has_value();
+      }).join();
+    });
+    EXPECT_EQ(lock_free_while_delivering, false);
+    return delivered;
+  };
+
+  auto verified = auth::verify_sign_in(service, site, session.follow_authorize(session.begin()));
+  ASSERT_TRUE(std::holds_alternative<auth::VerifiedSignIn>(verified));
+  EXPECT_TRUE(std::holds_alternative<auth::AuthTokens>(
+      hand_on(std::get<auth::VerifiedSignIn>(verified))));
+
+  // A sign-out that got the lock first ends the same kind of sign-in as cancelled.
+  verified = auth::verify_sign_in(service, site, session.follow_authorize(session.begin()));
+  ASSERT_TRUE(std::holds_alternative<auth::VerifiedSignIn>(verified));
+  ASSERT_TRUE(auth::sign_out(service, site));
+  EXPECT_EQ(hand_on(std::get<auth::VerifiedSignIn>(verified)),
+            auth::SignInCompletion(auth::SignInFailure{"Sign-in was cancelled"}));
 }
 
 TEST_F(SignIn, TheCommandsAnswerOnlyTheWebAppInWindowMain) {

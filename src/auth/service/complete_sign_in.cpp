@@ -55,8 +55,9 @@ SignInFailure no_refresh_credential_error() {
   return {std::string(kNoRefreshCredential)};
 }
 
-SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
-                                  std::string_view link) {
+std::variant<VerifiedSignIn, SignInCompletion> verify_sign_in(AuthService& service,
+                                                              const SignInSite& site,
+                                                              std::string_view link) {
   const auto config = site.load_config();
   if (!config)
     return failure(config.error());
@@ -67,22 +68,42 @@ SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
     return std::move(*ended);
   const auto& [code, login, session_at_start] = std::get<TakenLogin>(taken);
 
-  const auto tokens = exchange_code(service, *config, code, login.verifier);
+  auto tokens = exchange_code(service, *config, code, login.verifier);
   if (!tokens)
     return failure(tokens.error());
   if (auto checked = check_id_token(service, *config, tokens->id_token, login.nonce, site.now);
       !checked)
     return failure(checked.error());
-  {
-    auto session = service.lock_session();
-    if (!session)
-      return failure(session.error());
-    if ((*session)->value() != session_at_start)
-      return failure(std::string(kSignInCancelled));
+  return VerifiedSignIn{std::move(*tokens), session_at_start};
+}
+
+void finish_sign_in(AuthService& service, const VerifiedSignIn& verified,
+                    const std::function<void(const SignInCompletion&)>& deliver) {
+  auto session = service.lock_session();
+  if (!session) {
+    deliver(failure(session.error()));
+    return;
   }
-  if (!tokens->refresh_token)
-    return no_refresh_credential_error();
-  return AuthTokens{tokens->id_token, tokens->access_token, *tokens->refresh_token};
+  // Handed on while the lock is still held: a begin, cancel or sign-out waits for it, so no
+  // result of this sign-in can arrive after one of them has answered.
+  if ((*session)->value() != verified.session_at_start)
+    deliver(failure(std::string(kSignInCancelled)));
+  else if (!verified.tokens.refresh_token)
+    deliver(no_refresh_credential_error());
+  else
+    deliver(AuthTokens{verified.tokens.id_token, verified.tokens.access_token,
+                       *verified.tokens.refresh_token});
+}
+
+SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
+                                  std::string_view link) {
+  auto verified = verify_sign_in(service, site, link);
+  if (auto* ended = std::get_if<SignInCompletion>(&verified))
+    return std::move(*ended);
+  SignInCompletion completion = SignInIgnored{};
+  finish_sign_in(service, std::get<VerifiedSignIn>(verified),
+                 [&](const SignInCompletion& end) { completion = end; });
+  return completion;
 }
 
 CallbackScreen screen_callbacks(AuthService& service, const SignInSite& site,

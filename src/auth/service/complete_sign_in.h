@@ -3,8 +3,11 @@
 #include "src/auth/service/auth_service.h"
 #include "src/auth/service/auth_tokens.h"
 #include "src/auth/service/sign_in_site.h"
+#include "src/auth/service/token_response.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,16 +28,35 @@ using SignInCompletion = std::variant<AuthTokens, SignInFailure, SignInIgnored>;
 
 [[nodiscard]] SignInFailure no_refresh_credential_error();
 
-// Completes the sign-in that `link` returns from: under one holding of the session lock it loads
-// the pending login, checks the link against it (parse_sign_in_callback, with the time site.now
-// gives), removes the pending login unless the link is ignored, and remembers the session
-// counter; then, without the lock, exchanges the code and checks the ID token; then gives up with
-// kSignInCancelled when the counter moved meanwhile (a begin, cancel or sign-out ran). A token
-// answer without a refresh token fails with kNoRefreshCredential.
+// A sign-in whose code was exchanged and whose ID token passed the checks, not yet handed on.
+struct VerifiedSignIn {
+  TokenResponse tokens;
+  std::uint64_t session_at_start = 0; // the session counter when the pending login was taken
+};
+
+// Completes the sign-in that `link` returns from, up to its last step: under one holding of the
+// session lock it loads the pending login, checks the link against it (parse_sign_in_callback,
+// with the time site.now gives), removes the pending login unless the link is ignored, and
+// remembers the session counter; then, without the lock, exchanges the code and checks the ID
+// token. Answers the completion's end when it ends before that, else the verified sign-in.
 //
 // Thread contract: blocks on the credential store and then on the network (two requests, each
 // bounded by the service client's time-out); run it on a worker thread. Any number may run at
 // once: only one of them can take a given pending login.
+[[nodiscard]] std::variant<VerifiedSignIn, SignInCompletion>
+verify_sign_in(AuthService& service, const SignInSite& site, std::string_view link);
+
+// The last step: takes the session lock and, still holding it, hands `deliver` the end:
+// kSignInCancelled when the counter moved since the pending login was taken (a begin, cancel or
+// sign-out ran), kNoRefreshCredential for a token answer without a refresh token, else the tokens.
+// A broken lock hands on kSessionUnavailable without the lock.
+//
+// Thread contract: `deliver` runs on the calling thread under the session lock: it must not
+// block on anything that may wait for that lock (posting to the main thread is fine).
+void finish_sign_in(AuthService& service, const VerifiedSignIn& verified,
+                    const std::function<void(const SignInCompletion&)>& deliver);
+
+// verify_sign_in and finish_sign_in in one, for callers that hand the end on themselves.
 [[nodiscard]] SignInCompletion complete_sign_in(AuthService& service, const SignInSite& site,
                                                 std::string_view link);
 
