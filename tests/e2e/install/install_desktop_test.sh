@@ -107,9 +107,9 @@ run_case() { # NAME PREFIX DESKTOP
     failures=$((failures + 1))
   fi
   wait "$opener" 2>/dev/null || true
-  # What the program saved while it ran is the user's data, not the install's: uninstalling
-  # keeps it, so it is set aside here before the comparison.
-  rm -rf "$XDG_DATA_HOME/zanto-desktop"
+  # What the program saved while it ran (its data, and its window's place when it was ended) is
+  # the user's, not the install's: uninstalling keeps it, so it is set aside before the comparison.
+  rm -rf "$XDG_DATA_HOME/zanto-desktop" "$XDG_CONFIG_HOME"
 
   check "$name: uninstall" quietly "$install_script" --uninstall --prefix "$prefix"
   check "$name: uninstall leaves nothing behind" [ "$(listing)" == "$before" ]
