@@ -10,7 +10,7 @@
 namespace fw::jwt {
 namespace {
 
-std::unexpected<Error> invalid(std::string description) {
+std::unexpected<Error> invalid_key(std::string description) {
   return std::unexpected(Error{ErrorKind::InvalidKey, std::move(description)});
 }
 
@@ -35,22 +35,22 @@ std::expected<VerificationKey, Error> rsa_key_from_components(std::string_view n
                                                               std::string_view e) {
   // Checked before decoding so that a huge "n" costs nothing.
   if (n.size() > (kMaxRsaModulusBits / 8 * 4 + 2) / 3)
-    return invalid("RSA modulus is too large");
+    return invalid_key("RSA modulus is too large");
   const auto modulus = crypto::base64url_decode(n);
   const auto exponent = crypto::base64url_decode(e);
   if (!modulus || !exponent)
-    return invalid("RSA key members are not base64url");
+    return invalid_key("RSA key members are not base64url");
   // RFC 7518 asks for the minimal encoding; a leading zero would also skew the size check.
   if (modulus->empty() || modulus->front() == '\0')
-    return invalid("RSA modulus is empty or not minimally encoded");
+    return invalid_key("RSA modulus is empty or not minimally encoded");
   const std::size_t bits = bit_length(*modulus);
   if (bits < kMinRsaModulusBits || bits > kMaxRsaModulusBits)
-    return invalid("RSA modulus size is out of range");
+    return invalid_key("RSA modulus size is out of range");
   if (exponent->empty() || exponent->size() > 8 || exponent->front() == '\0')
-    return invalid("RSA exponent is empty, too large or not minimally encoded");
+    return invalid_key("RSA exponent is empty, too large or not minimally encoded");
   if ((static_cast<unsigned char>(exponent->back()) & 1) == 0 ||
       (exponent->size() == 1 && static_cast<unsigned char>(exponent->front()) < 3))
-    return invalid("RSA exponent is not an odd number of at least 3");
+    return invalid_key("RSA exponent is not an odd number of at least 3");
 
   const BignumPtr n_number = to_bignum(*modulus);
   const BignumPtr e_number = to_bignum(*exponent);
@@ -59,7 +59,7 @@ std::expected<VerificationKey, Error> rsa_key_from_components(std::string_view n
       OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n_number.get()) != 1 ||
       OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e_number.get()) != 1) {
     ERR_clear_error();
-    return invalid("RSA key parameters could not be built");
+    return invalid_key("RSA key parameters could not be built");
   }
   const ParamsPtr params(OSSL_PARAM_BLD_to_param(build.get()));
   const PkeyContextPtr context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
@@ -67,16 +67,16 @@ std::expected<VerificationKey, Error> rsa_key_from_components(std::string_view n
   if (!params || !context || EVP_PKEY_fromdata_init(context.get()) != 1 ||
       EVP_PKEY_fromdata(context.get(), &key, EVP_PKEY_PUBLIC_KEY, params.get()) != 1) {
     ERR_clear_error();
-    return invalid("OpenSSL refused the RSA key");
+    return invalid_key("OpenSSL refused the RSA key");
   }
   return VerificationKey(key);
 }
 
 std::expected<VerificationKey, Error> rsa_key_from_jwk(const Jwk& jwk) {
   if (jwk.kty != "RSA")
-    return invalid("key is not an RSA key");
+    return invalid_key("key is not an RSA key");
   if (!jwk.n || !jwk.e)
-    return invalid("RSA key lacks \"n\" or \"e\"");
+    return invalid_key("RSA key lacks \"n\" or \"e\"");
   return rsa_key_from_components(*jwk.n, *jwk.e);
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLoader = "app://localhost/index.html";
 const std::string kQuickAskPage = "app://localhost/quick-ask.html";
 const std::string kWrittenFalse = "{\n  \"keepInBackground\": false\n}";
 

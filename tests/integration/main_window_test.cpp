@@ -14,7 +14,6 @@
 namespace zanto::testing {
 namespace {
 
-const std::string kLoader = "app://localhost/index.html";
 
 TEST(MainWindow, SetupBuildsItWithItsSettingsOnTheLoaderPage) {
   RunningApp running;

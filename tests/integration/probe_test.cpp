@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kLoader = "app://localhost/index.html";
 
 TEST(ProbeOrigin, AnyAnswerBelow500IsOkAndFrom500OnTrouble) {
   const std::vector<std::pair<std::string, std::string>> cases = {

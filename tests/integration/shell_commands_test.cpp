@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLoader = "app://localhost/index.html";
 
 // The program with window "main" showing the web application.
 struct WebAppRunning {

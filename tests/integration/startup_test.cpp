@@ -19,7 +19,6 @@
 namespace zanto::testing {
 namespace {
 
-const std::string kLoader = "app://localhost/index.html";
 
 // The web app's origin spelled with some parts changed, so the cases hold for whichever origin
 // the build is configured with (the test build's is a local fixture's).

@@ -39,7 +39,6 @@ using fw::updater::testing::ReleaseFixture;
 using fw::updater::testing::SignatureForm;
 
 const std::string kCouldNotInstall(kUpdateCouldNotBeInstalled);
-const std::string kLoader = "app://localhost/index.html";
 
 // The periodic check's waits, held for the test to end when it likes.
 class RecordedWaits {

@@ -8,7 +8,7 @@
 namespace zanto::auth {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view message) {
+std::unexpected<std::string> exchange_failure(std::string_view message) {
   return std::unexpected(std::string(message));
 }
 
@@ -35,9 +35,9 @@ std::expected<TokenResponse, std::string> exchange_code(const AuthService& servi
       service.http().post(config.domain + "/oauth2/token", body,
                           "application/x-www-form-urlencoded", fw::http::read_success_body);
   if (!answer)
-    return fail(answer.error().is_body_failure() ? kInvalidTokenResponse : kSignInCouldNotConnect);
+    return exchange_failure(answer.error().is_body_failure() ? kInvalidTokenResponse : kSignInCouldNotConnect);
   if (answer->status < 200 || answer->status > 299)
-    return fail(kSignInNotAccepted);
+    return exchange_failure(kSignInNotAccepted);
   return read_token_response(answer->body);
 }
 
@@ -50,10 +50,10 @@ std::expected<void, std::string> check_id_token(const AuthService& service,
   const auto answer =
       service.http().get(config.issuer + "/.well-known/jwks.json", read_key_set_body);
   if (!answer)
-    return fail(answer.error().is_body_failure() ? kInvalidVerificationKeys
+    return exchange_failure(answer.error().is_body_failure() ? kInvalidVerificationKeys
                                                  : kCouldNotVerifySignIn);
   if (answer->status >= 400 && answer->status <= 599)
-    return fail(kCouldNotVerifySignIn);
+    return exchange_failure(kCouldNotVerifySignIn);
   const auto key = id_token_verification_key(answer->body, *kid);
   if (!key)
     return std::unexpected(key.error());

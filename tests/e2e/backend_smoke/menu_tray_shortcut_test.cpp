@@ -14,7 +14,7 @@
 namespace zanto::test {
 namespace {
 
-constexpr const char* kPolicy = "default-src 'self'";
+constexpr const char* kMenuPagePolicy = "default-src 'self'";
 
 class DesktopInputTest : public PlatformTest {
 protected:
@@ -25,7 +25,7 @@ protected:
     host->assets["/index.html"] =
         html_page("<!doctype html><html><head><script src=\"/loaded.js\"></script></head>"
                   "<body><input id=\"field\" value=\"text\"></body></html>",
-                  kPolicy);
+                  kMenuPagePolicy);
     host->assets["/loaded.js"] =
         script_file("addEventListener('load', () => window.__FW_INTERNALS__.invoke('loaded'));");
   }

@@ -6,9 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace zanto::testing {
+
+// Where the program's loader page lives.
+inline const std::string kLoader = "app://localhost/index.html";
 
 // The whole program running on the headless backend inside the test process: its event loop on
 // a thread of its own, its folders (roaming, local, Downloads and the single-instance runtime
