@@ -38,9 +38,10 @@ function installInvokeStandIn() {
 const session = pageSession({
   async prepare(page) {
     await page.addInitScript(installInvokeStandIn);
-    // Paused: page time moves only when a test runs the clock.
+    // Paused: page time moves only when a test runs the clock. The clock runs from the install
+    // until the pause, so the pause lies far enough ahead that a slow start cannot pass it.
     await page.clock.install({ time: 0 });
-    await page.clock.pauseAt(1000);
+    await page.clock.pauseAt(3_600_000);
   },
 });
 let servers;
