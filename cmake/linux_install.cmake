@@ -14,7 +14,7 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 add_executable(zanto-install-tool ${CMAKE_SOURCE_DIR}/src/install/install_tool.cpp)
-target_link_libraries(zanto-install-tool PRIVATE fw_os fw_deep_link)
+target_link_libraries(zanto-install-tool PRIVATE zanto_install fw_os fw_deep_link)
 zanto_warnings(zanto-install-tool)
 
 set(ZANTO_VERSION_TREE ${CMAKE_BINARY_DIR}/version-tree)

@@ -1,9 +1,9 @@
 #include "src/auth/app_sign_in_site.h"
 
 #include "framework/plugins/services/service_plugins.h"
+#include "src/auth/credential_guards_dir.h"
 #include "src/auth/sign_in_clocks.h"
-#include "src/context/build_config.h"
-#include "src/startup/credential_guards_dir.h"
+#include "src/base/build_config.h"
 
 namespace zanto {
 

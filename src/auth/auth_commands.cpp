@@ -2,7 +2,7 @@
 
 #include "src/auth/app_sign_in_site.h"
 #include "src/auth/service/sign_in_operations.h"
-#include "src/commands/caller_guards.h"
+#include "src/base/caller_guards.h"
 
 namespace zanto {
 namespace {

@@ -1,7 +1,7 @@
 #include "src/auth/sign_in_clocks.h"
 
 #ifdef ZANTO_TEST_BUILD
-#include "src/context/test_seam.h"
+#include "src/base/test_seam.h"
 #endif
 
 namespace zanto {

@@ -3,6 +3,7 @@
 #include "src/auth/app_sign_in_site.h"
 #include "src/auth/outbox/auth_outbox.h"
 #include "src/auth/service/complete_sign_in.h"
+#include "src/base/window_names.h"
 #include "src/main_window/helpers.h"
 
 namespace zanto {
@@ -12,10 +13,10 @@ void deliver(const fw::AppHandle& app, const auth::SignInCompletion& completion)
   auto& outbox = app.state<AuthOutbox>();
   if (const auto* tokens = std::get_if<auth::AuthTokens>(&completion)) {
     outbox.put(*tokens);
-    (void)app.emit_to("main", kAuthTokensEvent, serialize_auth_tokens(*tokens));
+    (void)app.emit_to(kMainWindow, kAuthTokensEvent, serialize_auth_tokens(*tokens));
   } else if (const auto* failure = std::get_if<auth::SignInFailure>(&completion)) {
     outbox.put(AuthError{failure->message});
-    (void)app.emit_to("main", kAuthErrorEvent, fw::Json(failure->message));
+    (void)app.emit_to(kMainWindow, kAuthErrorEvent, fw::Json(failure->message));
   }
 }
 

@@ -2,14 +2,14 @@
 
 #include "framework/plugins/services/service_plugins.h"
 #include "framework/url/url.h"
-#include "src/commands/scalar_cut.h"
-#include "src/settings/settings.h"
-#include "src/commands/caller_guards.h"
-#include "src/commands/web_app_origin.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
+#include "src/base/caller_guards.h"
+#include "src/base/scalar_cut.h"
+#include "src/base/web_app_origin.h"
 #include "src/main_window/navigation_policy.h"
 #include "src/quick_ask/quick_ask_window.h"
 #include "src/quick_ask/shortcut_registered.h"
+#include "src/settings/settings.h"
 #include "src/tray/update_tray.h"
 
 namespace zanto {

@@ -3,7 +3,8 @@
 #include "framework/plugins/deep_link/deep_link_plugin.h"
 #include "framework/url/form_urlencoded.h"
 #include "src/auth/sign_in_callbacks.h"
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
+#include "src/base/window_names.h"
 #include "src/main_window/helpers.h"
 
 namespace zanto {
@@ -30,7 +31,7 @@ std::optional<DeepLinkAction> open_action(const fw::url::Url& link, const fw::ur
 
 void open_in_main_window(const fw::AppHandle& app, const fw::url::Url& page) {
   show_main_window(app);
-  const auto main = app.window("main");
+  const auto main = app.window(kMainWindow);
   if (main.exists())
     (void)main.navigate(page.href());
 }

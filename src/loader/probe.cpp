@@ -1,10 +1,10 @@
 #include "src/loader/probe.h"
 
 #include "framework/http/client.h"
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
 
 #ifdef ZANTO_TEST_BUILD
-#include "src/context/test_seam.h"
+#include "src/base/test_seam.h"
 #endif
 
 namespace zanto {

@@ -1,6 +1,7 @@
 #include "src/main_window/main_window.h"
 
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
+#include "src/base/window_names.h"
 #include "src/loader/loader_page.h"
 #include "src/main_window/downloads.h"
 #include "src/main_window/navigation_policy.h"
@@ -26,7 +27,7 @@ fw::Result<> create_main_window(const fw::AppHandle& app) {
   const fw::url::Url web_app_origin = app_origin();
 
   fw::WindowSpec spec;
-  spec.label = "main";
+  spec.label = kMainWindow;
   spec.url = std::string(kLoaderPage);
   spec.title = "Zanto";
   spec.inner_size = fw::LogicalSize{1440, 900};
@@ -85,7 +86,7 @@ bool on_main_network_failure(const fw::AppHandle& app, const fw::url::Url& web_a
   // Posted: the webview is still reporting the failed load when this runs.
   app.post([weak = app.weak(), loader = loader_page_for(*page)] {
     if (auto app = weak.lock())
-      (void)app->window("main").navigate(loader);
+      (void)app->window(kMainWindow).navigate(loader);
   });
   return true;
 }

@@ -10,7 +10,7 @@
 #include "framework/core/app.h"
 #include "framework/core/window.h"
 #include "framework/url/url.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
 
 #include <string>
 #include <string_view>

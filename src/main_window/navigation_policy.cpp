@@ -1,7 +1,7 @@
 #include "src/main_window/navigation_policy.h"
 
-#include "src/commands/web_app_origin.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
+#include "src/base/web_app_origin.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "src/main_window/window_events.h"
 
+#include "src/base/window_names.h"
 #include "src/settings/settings.h"
 
 namespace zanto {
@@ -15,12 +16,12 @@ bool keep_in_background(const fw::AppHandle& app) {
 
 void on_window_event(const fw::WindowHandle& window, fw::WindowEvent& event) {
   using Kind = fw::WindowEvent::Kind;
-  if (window.label() == "quick-ask" && event.kind == Kind::Unfocused) {
+  if (window.label() == kQuickAskWindow && event.kind == Kind::Unfocused) {
     // Quick Ask is a transient prompt: clicking elsewhere dismisses it.
     (void)window.hide();
     return;
   }
-  if (window.label() == "main" && event.kind == Kind::CloseRequested) {
+  if (window.label() == kMainWindow && event.kind == Kind::CloseRequested) {
     if (keep_in_background(window.app())) {
       // Hide instead of closing, so the tray can bring the window back with its page intact.
       event.prevent_close();

@@ -1,6 +1,7 @@
 #include "src/menu/menu_events.h"
 
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
+#include "src/base/window_names.h"
 #include "src/menu/zoom.h"
 #include "src/updates/spawn_update_check.h"
 
@@ -52,11 +53,11 @@ void show_and_focus(const fw::WindowHandle& main) {
 } // namespace
 
 void emit_command_event(const fw::AppHandle& app, const std::string& name) {
-  (void)app.emit_to("main", "zanto:command", fw::Json{{"command", name}});
+  (void)app.emit_to(kMainWindow, "zanto:command", fw::Json{{"command", name}});
 }
 
 void on_app_menu_event(const fw::AppHandle& app, const std::string& id) {
-  const auto main = app.window("main");
+  const auto main = app.window(kMainWindow);
   if (!main.exists())
     return;
 

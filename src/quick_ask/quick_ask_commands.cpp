@@ -1,7 +1,7 @@
 #include "src/quick_ask/quick_ask_commands.h"
 
-#include "src/auth/service/unicode_trim.h"
-#include "src/commands/caller_guards.h"
+#include "src/base/caller_guards.h"
+#include "src/base/unicode_trim.h"
 #include "src/main_window/helpers.h"
 #include "src/quick_ask/placement.h"
 #include "src/quick_ask/quick_ask_window.h"
@@ -51,7 +51,7 @@ fw::Result<fw::Json> quick_ask_submit(const fw::CallingWindow& window, const fw:
                                       QuickAskOutbox& outbox, const std::string& text) {
   if (auto allowed = ensure_quick_ask_caller(window); !allowed)
     return std::unexpected(allowed.error());
-  const std::string_view trimmed = auth::trim_unicode_white_space(text);
+  const std::string_view trimmed = trim_unicode_white_space(text);
   if (trimmed.empty())
     return fw::fail("Type something to ask Kefo");
   if (code_points(trimmed) > kQuickAskMaxCharacters)

@@ -2,7 +2,8 @@
 
 #include "framework/plugins/services/service_plugins.h"
 #include "framework/url/url.h"
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
+#include "src/base/window_names.h"
 #include "src/quick_ask/placement.h"
 
 namespace zanto {
@@ -11,7 +12,7 @@ namespace {
 
 // The bar is created once; once closed it stays gone, and every operation does nothing.
 std::optional<fw::WindowHandle> existing_bar(const fw::AppHandle& app) {
-  auto window = app.window(std::string(kQuickAskLabel));
+  auto window = app.window(kQuickAskWindow);
   if (!window.exists())
     return std::nullopt;
   return window;
@@ -21,7 +22,7 @@ std::optional<fw::WindowHandle> existing_bar(const fw::AppHandle& app) {
 
 fw::Result<> create_quick_ask_window(const fw::AppHandle& app) {
   fw::WindowSpec spec;
-  spec.label = std::string(kQuickAskLabel);
+  spec.label = kQuickAskWindow;
   spec.url = "quick-ask.html";
   spec.title = "Ask Kefo";
   spec.inner_size = fw::LogicalSize{kQuickAskWidth, kQuickAskMinHeight};

@@ -15,7 +15,6 @@
 
 namespace zanto {
 
-inline constexpr std::string_view kQuickAskLabel = "quick-ask";
 inline constexpr std::string_view kQuickAskShortcut = "Alt+Shift+Space";
 // Logical heights: at creation (and the least a resize sets), and the most a resize sets.
 inline constexpr double kQuickAskMinHeight = 64;

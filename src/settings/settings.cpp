@@ -2,8 +2,8 @@
 
 #include "framework/os/atomic_file.h"
 #include "framework/os/read_file.h"
+#include "src/base/caller_guards.h"
 #include "src/settings/json_object_members.h"
-#include "src/commands/caller_guards.h"
 
 #include <system_error>
 

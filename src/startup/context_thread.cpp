@@ -2,7 +2,7 @@
 
 #include "framework/os/system_error.h"
 #include "framework/os/thread_with_stack.h"
-#include "src/context/app_context.h"
+#include "src/startup/app_context.h"
 #include "src/startup/startup_seams.h"
 
 #include <optional>

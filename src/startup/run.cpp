@@ -6,15 +6,16 @@
 #include "src/auth/outbox/auth_outbox.h"
 #include "src/auth/sign_in_callbacks.h"
 #include "src/auth/sign_in_clocks.h"
-#include "src/commands/dispatcher.h"
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
+#include "src/base/window_names.h"
 #include "src/install/install_names.h"
-#include "src/startup/app_main.h"
-#include "src/startup/context_thread.h"
 #include "src/main_window/window_events.h"
 #include "src/menu/app_menu.h"
 #include "src/menu/menu_events.h"
 #include "src/quick_ask/outbox.h"
+#include "src/startup/app_main.h"
+#include "src/startup/context_thread.h"
+#include "src/startup/dispatcher.h"
 #include "src/startup/startup_seams.h"
 #include "src/updates/pending_update.h"
 #ifdef ZANTO_TEST_BUILD
@@ -44,7 +45,7 @@ namespace {
 
 fw::WindowStateOptions quick_ask_excluded() {
   fw::WindowStateOptions options;
-  options.denylist = {"quick-ask"};
+  options.denylist = {kQuickAskWindow};
   return options;
 }
 

@@ -1,6 +1,7 @@
 #include "src/startup/web_app_capability.h"
 
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
+#include "src/base/window_names.h"
 
 namespace zanto {
 
@@ -14,7 +15,7 @@ fw::Result<> add_web_app_capability(const fw::AppHandle& app) {
   capability.identifier = "web-app";
   capability.local = true;
   capability.remote_urls = {remote_origin_pattern(origin)};
-  capability.windows = {"main"};
+  capability.windows = {kMainWindow};
   capability.permissions = {
       "core:event:allow-listen",
       "core:event:allow-unlisten",

@@ -1,6 +1,6 @@
 #include "src/updates/spawn_update_check.h"
 
-#include "src/context/test_seam.h"
+#include "src/base/test_seam.h"
 #include "src/updates/update_check.h"
 
 #include <memory>

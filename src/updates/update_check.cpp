@@ -1,7 +1,8 @@
 #include "src/updates/update_check.h"
 
 #include "framework/plugins/updater/updater_plugin.h"
-#include "src/commands/caller_guards.h"
+#include "src/base/caller_guards.h"
+#include "src/base/window_names.h"
 #include "src/updates/pending_update.h"
 
 namespace zanto {
@@ -30,7 +31,7 @@ fw::Result<UpdateCheckResult> check_for_update(const fw::AppHandle& app) {
     return UpdateCheckResult{};
   const std::string version = (*found)->version();
   // Announced before it is stored, so a listener may already call update_install.
-  (void)app.emit_to("main", kUpdateReadyEvent, fw::Json{{"version", version}});
+  (void)app.emit_to(kMainWindow, kUpdateReadyEvent, fw::Json{{"version", version}});
   auto slot = app.state<PendingUpdate>().lock();
   if (!slot)
     return fw::fail(slot.error());

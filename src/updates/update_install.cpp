@@ -1,6 +1,6 @@
 #include "src/updates/update_install.h"
 
-#include "src/commands/caller_guards.h"
+#include "src/base/caller_guards.h"
 #include "src/updates/pending_update.h"
 
 namespace zanto {

@@ -1,9 +1,9 @@
 // The application menu in the running program: its shape, and what each item does to window
 // "main", its page and the desktop.
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
 #include "src/menu/zoom.h"
-#include "tests/support/child_process.h"
 #include "tests/integration/support/running_app.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 

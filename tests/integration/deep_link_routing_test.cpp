@@ -3,7 +3,7 @@
 // brings it forward, and a batch with anything that is not a URL is dropped whole. No page can
 // pass links off as received ones, nor raise any other event of the program's own.
 #include "framework/plugins/deep_link/deep_link_plugin.h"
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
 #include "src/deep_links/deep_link_routing.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/sign_in_session.h"

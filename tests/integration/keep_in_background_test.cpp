@@ -1,10 +1,10 @@
 // settings.json in the running program: close requests of window "main", Quick Ask losing the
 // focus, and the command "set_keep_in_background" from the right and the wrong callers.
+#include "src/base/web_app_origin.h"
 #include "src/settings/settings.h"
-#include "src/commands/web_app_origin.h"
 #include "tests/integration/support/running_app.h"
-#include "tests/integration/support/windows.h"
 #include "tests/integration/support/web_app.h"
+#include "tests/integration/support/windows.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,9 +1,9 @@
 // Window "main" in the running program: how setup builds it, what its handlers do with
 // navigations, new-window requests and downloads, and the helpers that bring it forward.
-#include "src/commands/web_app_origin.h"
-#include "src/context/build_config.h"
-#include "src/main_window/main_window.h"
+#include "src/base/build_config.h"
+#include "src/base/web_app_origin.h"
 #include "src/main_window/helpers.h"
+#include "src/main_window/main_window.h"
 #include "tests/integration/support/running_app.h"
 #include "tests/integration/support/web_app.h"
 

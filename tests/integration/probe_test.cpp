@@ -1,6 +1,6 @@
 // The web-app probe against real local servers, and the command "probe_web_app" through the
 // dispatcher of the running program.
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
 #include "src/loader/probe.h"
 #include "tests/fixtures/servers/closed_port.h"
 #include "tests/fixtures/servers/fixture_server.h"

@@ -1,13 +1,13 @@
 // The web application's small shell commands in the running program: notify, app_info,
 // open_external and open_notification_settings, from the right and the wrong callers (set_badge's
 // effects on the tray are in tray_test.cpp).
+#include "src/base/build_config.h"
+#include "src/base/web_app_origin.h"
 #include "src/commands/shell_commands.h"
-#include "src/commands/web_app_origin.h"
-#include "src/context/build_config.h"
 #include "src/quick_ask/shortcut_registered.h"
 #include "tests/integration/support/running_app.h"
-#include "tests/integration/support/windows.h"
 #include "tests/integration/support/web_app.h"
+#include "tests/integration/support/windows.h"
 
 #include <fstream>
 #include <future>

@@ -3,11 +3,11 @@
 // "zanto:auth-tokens" and auth_take_result, and every way it can end otherwise.
 #include "framework/url/form_urlencoded.h"
 #include "src/auth/app_sign_in_site.h"
+#include "src/auth/auth_commands.h"
 #include "src/auth/service/complete_sign_in.h"
 #include "src/auth/service/pkce.h"
 #include "src/auth/service/sign_in_operations.h"
-#include "src/auth/auth_commands.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
 #include "tests/integration/support/sign_in_session.h"
 #include "tests/support/run_and_capture.h"
 

@@ -1,14 +1,14 @@
 // Start-up, the permission check in front of the commands, the caller guards, events to pages
 // and the second-launch hand-over, on the headless backend.
-#include "src/commands/caller_guards.h"
-#include "src/commands/web_app_origin.h"
+#include "src/auth/credential_guards_dir.h"
+#include "src/base/caller_guards.h"
+#include "src/base/web_app_origin.h"
 #include "src/startup/app_main.h"
-#include "src/startup/credential_guards_dir.h"
 #include "tests/integration/support/running_app.h"
+#include "tests/integration/support/web_app.h"
 #include "tests/integration/support/windows.h"
 #include "tests/support/run_and_capture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/integration/support/web_app.h"
 
 #include <algorithm>
 #include <cctype>

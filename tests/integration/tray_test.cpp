@@ -1,10 +1,10 @@
 // The notification-area icon in the running program: how it is built, what set_badge makes it
 // show, and what its icon and menu do.
+#include "src/base/web_app_origin.h"
 #include "src/commands/shell_commands.h"
-#include "src/commands/web_app_origin.h"
 #include "tests/integration/support/running_app.h"
-#include "tests/support/run_and_capture.h"
 #include "tests/integration/support/web_app.h"
+#include "tests/support/run_and_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "framework/backends/headless/headless.h"
 #include "framework/os/version_swap.h"
 #include "framework/plugins/updater/platform.h"
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
 #include "src/updates/pending_update.h"
 #include "src/updates/spawn_update_check.h"
 #include "src/updates/update_check.h"

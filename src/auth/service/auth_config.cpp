@@ -2,8 +2,8 @@
 
 #include "framework/url/url.h"
 #include "src/auth/service/messages.h"
-#include "src/auth/service/unicode_trim.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
+#include "src/base/unicode_trim.h"
 
 #include <algorithm>
 

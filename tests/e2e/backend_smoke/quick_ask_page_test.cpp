@@ -3,7 +3,7 @@
 // through the real bridge.
 #include "framework/core/assets.h"
 #include "framework/core/platform.h"
-#include "src/context/app_context.h"
+#include "src/startup/app_context.h"
 #include "tests/e2e/backend_smoke/smoke_host.h"
 
 #include <gtest/gtest.h>

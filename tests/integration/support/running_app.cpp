@@ -1,6 +1,6 @@
 #include "tests/integration/support/running_app.h"
 
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
 #include "src/startup/app_main.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/backends/headless/headless.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>

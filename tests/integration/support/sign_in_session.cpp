@@ -4,8 +4,9 @@
 #include "framework/url/form_urlencoded.h"
 #include "src/auth/service/sign_in_site.h"
 #include "src/auth/sign_in_clocks.h"
-#include "src/commands/web_app_origin.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
+#include "src/base/web_app_origin.h"
+#include "src/base/window_names.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -48,9 +49,9 @@ SignInSession::SignInSession() : clocks_(std::make_unique<MovableClocks>()) {
 }
 
 void SignInSession::show_web_app() {
-  running_->page().force_url("main", app_origin_url("/inbox"));
+  running_->page().force_url(kMainWindow, app_origin_url("/inbox"));
   for (const char* event : {"zanto:auth-tokens", "zanto:auth-error"})
-    if (!running_->page().listen("main", event).ok)
+    if (!running_->page().listen(kMainWindow, event).ok)
       throw std::runtime_error(std::string("window main could not listen to ") + event);
 }
 
@@ -90,7 +91,7 @@ bool SignInSession::sign_in_pending() {
 }
 
 fw::headless::CallResult SignInSession::call(const std::string& command) {
-  return running_->page().call("main", command);
+  return running_->page().call(kMainWindow, command);
 }
 
 AuthorizeRequest SignInSession::begin(const std::string& command) {
@@ -144,16 +145,16 @@ void SignInSession::deliver(const std::vector<std::string>& links) {
 }
 
 bool SignInSession::deliver_and_wait_for_main(const std::vector<std::string>& links) {
-  (void)running_->app().window("main").hide();
-  if (running_->page().window("main").visible)
+  (void)running_->app().window(kMainWindow).hide();
+  if (running_->page().window(kMainWindow).visible)
     return false;
   deliver(links);
-  return wait_until([&] { return running_->page().window("main").visible; });
+  return wait_until([&] { return running_->page().window(kMainWindow).visible; });
 }
 
 std::vector<fw::Json> SignInSession::auth_events() {
   std::vector<fw::Json> found;
-  for (const auto& event : running_->page().events("main")) {
+  for (const auto& event : running_->page().events(kMainWindow)) {
     const auto name = event.value("event", "");
     if (name == "zanto:auth-tokens" || name == "zanto:auth-error")
       found.push_back({{"event", name}, {"payload", event["payload"]}});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
 
 #include <cstddef>
 #include <string>

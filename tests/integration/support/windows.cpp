@@ -1,7 +1,7 @@
 #include "tests/integration/support/windows.h"
 
 #include "framework/backends/headless/headless.h"
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
 
 namespace zanto::testing {
 

@@ -2,7 +2,7 @@
 // session lock.
 #include "src/auth/service/auth_config.h"
 #include "src/auth/service/auth_service.h"
-#include "src/auth/service/unicode_trim.h"
+#include "src/base/unicode_trim.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

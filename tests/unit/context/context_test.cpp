@@ -1,8 +1,12 @@
-#include "src/context/app_context.h"
-#include "src/context/build_config.h"
-#include "src/commands/permissions.h"
+#include "src/base/build_config.h"
+#include "src/base/window_names.h"
+#include "src/startup/app_context.h"
+#include "src/startup/command_table.h"
+#include "src/startup/permissions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace zanto {
 namespace {
@@ -60,25 +64,42 @@ TEST(AppContext, LocalGrantsAreExactlyTheTwoCapabilities) {
     bool allowed;
   };
   const std::vector<Case> cases = {
-      {"probe_web_app", "main", local, true},
-      {"plugin:event|listen", "main", local, true},
-      {"plugin:window-state|save_window_state", "main", local, true},
-      {"quick_ask_submit", "quick-ask", local, true},
-      {"quick_ask_resize", "quick-ask", local, true},
-      {"quick_ask_hide", "quick-ask", local, true},
-      {"quick_ask_take", "quick-ask", local, false},
-      {"plugin:event|listen", "quick-ask", local, false},
-      {"quick_ask_submit", "main", local, false},
-      {"probe_web_app", "main", remote, false},
-      {"probe_web_app", "quick-ask", local, false},
+      {"probe_web_app", kMainWindow, local, true},
+      {"plugin:event|listen", kMainWindow, local, true},
+      {"plugin:window-state|save_window_state", kMainWindow, local, true},
+      {"quick_ask_submit", kQuickAskWindow, local, true},
+      {"quick_ask_resize", kQuickAskWindow, local, true},
+      {"quick_ask_hide", kQuickAskWindow, local, true},
+      {"quick_ask_take", kQuickAskWindow, local, false},
+      {"plugin:event|listen", kQuickAskWindow, local, false},
+      {"quick_ask_submit", kMainWindow, local, false},
+      {"probe_web_app", kMainWindow, remote, false},
+      {"probe_web_app", kQuickAskWindow, local, false},
       {"probe_web_app", "settings", local, false},
-      {"notification_permission", "main", local, false},
-      {"request_notification_permission", "main", local, false},
-      {"Probe_web_app", "main", local, false},
+      {"notification_permission", kMainWindow, local, false},
+      {"request_notification_permission", kMainWindow, local, false},
+      {"Probe_web_app", kMainWindow, local, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(authority.check(c.key, c.label, c.page) == Authority::Verdict::Allowed, c.allowed)
         << c.key << " " << c.label;
+}
+
+// The table is joined from each feature's rows: every command once, each one the manifest
+// declares, and none lost but the two notification-permission commands the program refuses.
+TEST(AppContext, CommandTableHoldsEveryFeaturesCommandsOnce) {
+  const auto manifests = permission_manifests();
+  const auto& app = manifests.at("__app-acl__");
+  std::set<std::string> names;
+  for (const auto& row : command_table()) {
+    const std::string name(row.name);
+    EXPECT_TRUE(names.insert(name).second) << name << " twice";
+    std::string permission = "allow-" + name;
+    std::replace(permission.begin(), permission.end(), '_', '-');
+    ASSERT_TRUE(app.permissions.contains(permission)) << name;
+    EXPECT_EQ(app.permissions.at(permission).allow, std::vector<std::string>{name});
+  }
+  EXPECT_EQ(names.size(), app.permissions.size() / 2 - 2);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // pages with the three scripts' hashes (computed here with openssl, independently of the build
 // tool), and the icon's format.
 #include "framework/core/assets.h"
-#include "src/context/app_context.h"
+#include "src/startup/app_context.h"
 
 #include <array>
 #include <cstdio>

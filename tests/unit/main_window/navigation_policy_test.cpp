@@ -1,5 +1,5 @@
 // The navigation policy of window "main", with the two URL tests beside it, as one table.
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
 #include "src/main_window/navigation_policy.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
 
 #include "framework/core/local_origin.h"
-#include "src/context/build_config.h"
+#include "src/base/build_config.h"
 
 namespace zanto {
 

@@ -1,7 +1,7 @@
-#include "src/context/app_context.h"
+#include "src/startup/app_context.h"
 
-#include "src/context/build_config.h"
-#include "src/commands/permissions.h"
+#include "src/base/build_config.h"
+#include "src/startup/permissions.h"
 
 namespace zanto {
 

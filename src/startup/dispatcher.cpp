@@ -1,7 +1,7 @@
-#include "src/commands/dispatcher.h"
+#include "src/startup/dispatcher.h"
 
 #include "framework/core/app.h"
-#include "src/commands/command_table.h"
+#include "src/startup/command_table.h"
 
 #include <algorithm>
 

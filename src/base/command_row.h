@@ -1,5 +1,8 @@
 #pragma once
 
+// The shape of one command of the program: each feature exports its rows, the start-up's command
+// table joins them.
+
 #include "framework/core/invoke.h"
 
 #include <functional>
@@ -23,7 +26,7 @@ struct CommandRow {
   std::function<fw::Result<fw::Json>(fw::Invocation&)> body;
 };
 
-const std::vector<CommandRow>& command_table();
+using CommandRows = std::vector<CommandRow>;
 
 // Reads arguments in order; the first failure is the answer.
 #define ZANTO_TRY(var, expr)                                                                      \

@@ -1,9 +1,9 @@
-#include "src/auth/service/unicode_trim.h"
+#include "src/base/unicode_trim.h"
 
 #include <cstddef>
 #include <optional>
 
-namespace zanto::auth {
+namespace zanto {
 namespace {
 
 // The White_Space property of the Unicode Character Database (PropList.txt).
@@ -76,4 +76,4 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-} // namespace zanto::auth
+} // namespace zanto

@@ -1,6 +1,7 @@
-#include "src/commands/permissions.h"
+#include "src/startup/permissions.h"
 
 #include "framework/core/builtin_manifests.h"
+#include "src/base/window_names.h"
 
 #include <array>
 #include <string_view>
@@ -47,13 +48,13 @@ std::vector<fw::acl::Capability> local_capabilities() {
   fw::acl::Capability main_window;
   main_window.identifier = "main-window";
   main_window.local = true;
-  main_window.windows = {"main"};
+  main_window.windows = {kMainWindow};
   main_window.permissions = {"core:default", "window-state:default", "allow-probe-web-app"};
 
   fw::acl::Capability quick_ask;
   quick_ask.identifier = "quick-ask-window";
   quick_ask.local = true;
-  quick_ask.windows = {"quick-ask"};
+  quick_ask.windows = {kQuickAskWindow};
   quick_ask.permissions = {"allow-quick-ask-hide", "allow-quick-ask-resize",
                            "allow-quick-ask-submit"};
   return {main_window, quick_ask};

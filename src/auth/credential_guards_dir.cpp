@@ -1,4 +1,4 @@
-#include "src/startup/credential_guards_dir.h"
+#include "src/auth/credential_guards_dir.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "src/commands/scalar_cut.h"
+#include "src/base/scalar_cut.h"
 
 namespace zanto {
 

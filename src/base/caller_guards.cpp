@@ -1,6 +1,7 @@
-#include "src/commands/caller_guards.h"
+#include "src/base/caller_guards.h"
 
-#include "src/commands/web_app_origin.h"
+#include "src/base/web_app_origin.h"
+#include "src/base/window_names.h"
 
 namespace zanto {
 
@@ -24,7 +25,7 @@ fw::Result<> ensure_trusted_caller(const fw::CallingWindow& window) {
   auto url = caller_url(window);
   if (!url)
     return std::unexpected(url.error());
-  if (window.label() == "main" && same_origin(*url, app_origin()))
+  if (window.label() == kMainWindow && same_origin(*url, app_origin()))
     return {};
   return fw::fail("Native commands are available only to Zanto");
 }
@@ -33,7 +34,7 @@ fw::Result<> ensure_quick_ask_caller(const fw::CallingWindow& window) {
   auto url = caller_url(window);
   if (!url)
     return std::unexpected(url.error());
-  if (window.label() == "quick-ask" && is_app_local_url(*url, window.app().local_page_origin()))
+  if (window.label() == kQuickAskWindow && is_app_local_url(*url, window.app().local_page_origin()))
     return {};
   return fw::fail("Not allowed");
 }
